@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -379,6 +380,11 @@ OutputLayout LayoutFor(const Image& image, OIIO::ImageOutput& out) {
   }
   h.alpha_channel = l.mainChannels == 4 ? 3 : -1;
   h.attribute("oiio:UnassociatedAlpha", 1);
+  // PNG's deflate with run-length matching only: zlib's default search took 0.5 s of a 1080p
+  // frame (more than the render, and most of a sequence's time per frame); run lengths take a
+  // third to a fifth of that for files from 16 % larger to 6 % smaller on rendered frames. A
+  // compression name carried from another format's input means nothing to PNG and is replaced.
+  if (std::string_view(out.format_name()) == "png") h.attribute("compression", "rle");
   // Without a DateTime the TIFF and OpenEXR writers stamp the wall clock, and two runs differ.
   if (h.find_attribute("DateTime") == nullptr) h.attribute("DateTime", "");
   for (int c = 0; c < h.nchannels; ++c) {

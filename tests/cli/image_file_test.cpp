@@ -261,6 +261,39 @@ TEST_F(CliImageFiles, RepeatedRunsWriteIdenticalFiles) {
   }
 }
 
+// The compression level zlib records in the header of a PNG's first IDAT chunk (0 fastest .. 3
+// best); -1 when the file has no IDAT chunk.
+int PngDeflateLevel(const std::string& bytes) {
+  size_t at = 8;  // past the signature
+  while (at + 12 <= bytes.size()) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (bytes.compare(at + 4, 4, "IDAT") == 0 && length >= 2) return static_cast<int>(byte(at + 9) >> 6);
+    at += 12 + static_cast<size_t>(length);
+  }
+  return -1;
+}
+
+// PNG is written with run-length deflate, which zlib marks as its fastest compression: its default
+// search took longer than the render itself. A compression carried from another format's input
+// (a TIFF's LZW here) must not bring the slow search back.
+TEST_F(CliImageFiles, PngIsWrittenWithTheQuickDeflate) {
+  const ArgbImage picture = TestPicture(true, 32, 24);
+  WriteWorld(FakeWorld::FromArgb8(WorldDepth::k8, 32, 24, picture.argb.data()), Path("in.png"), true);
+  OIIO::ImageSpec header(32, 24, 3, OIIO::TypeDesc::UINT16);
+  header.attribute("compression", "lzw");
+  const std::vector<uint16_t> pixels(32 * 24 * 3, 20000);
+  auto tiff = OIIO::ImageOutput::create(Path("lzw.tif"));
+  ASSERT_TRUE(tiff->open(Path("lzw.tif"), header) && tiff->write_image(OIIO::TypeDesc::UINT16, pixels.data()) &&
+              tiff->close());
+  for (const char* input : {"in.png", "lzw.tif"}) {
+    SCOPED_TRACE(input);
+    const RunResult r = Run({"render", Path(input), Path("quick.png"), "-q"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(PngDeflateLevel(Slurp(Path("quick.png"))), 0);
+  }
+}
+
 // --data-format picks the written samples; a type the format cannot hold is refused, by name.
 TEST_F(CliImageFiles, DataFormatAndWhatEachFormatHolds) {
   const ArgbImage picture = TestPicture(false, 32, 24);
