@@ -63,24 +63,29 @@ struct FourPixels16 {
     const __m128i a01 = _mm_shuffle_epi32(_mm_and_si128(low, alphaMask), _MM_SHUFFLE(3, 1, 2, 0));
     const __m128i a23 = _mm_shuffle_epi32(_mm_and_si128(high, alphaMask), _MM_SHUFFLE(3, 1, 2, 0));
     const __m128i a = _mm_unpacklo_epi64(a01, a23);
-    // 32-bit products of lanes below 2^16 (SSE2 multiplies lanes 0 and 2 only).
-    const auto multiply = [](__m128i x, __m128i y) {
-      const __m128i even = _mm_mul_epu32(x, y);
-      const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
-      return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    };
-    const __m128i na = _mm_add_epi32(a, _mm_srli_epi32(multiply(_mm_sub_epi32(white, a), coverage), 15));
-    // w = c × 32768 / a', and 32768 where a' = 0 (alpha and coverage 0); the divisor is made 1
-    // there so that nothing divides by zero.
-    const __m128i isZero = _mm_cmpeq_epi32(na, zero);
-    const __m128i divisor = _mm_or_si128(na, _mm_srli_epi32(isZero, 31));
-    const __m128i n = _mm_slli_epi32(coverage, 15);
-    const __m128d q01 = _mm_div_pd(_mm_cvtepi32_pd(n), _mm_cvtepi32_pd(divisor));
-    const __m128d q23 = _mm_div_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))),
-                                   _mm_cvtepi32_pd(_mm_shuffle_epi32(divisor, _MM_SHUFFLE(3, 2, 3, 2))));
-    __m128i w = _mm_unpacklo_epi64(_mm_cvttpd_epi32(q01), _mm_cvttpd_epi32(q23));
-    w = _mm_or_si128(_mm_andnot_si128(isZero, w), _mm_and_si128(isZero, white));
+    __m128i na = white, w = coverage;
+    // Every pixel opaque (as over a kept opaque original): a' = 32768 + 0 and w = c × 32768 /
+    // 32768 = c, so neither is worked out.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, white)) != 0xFFFF) {
+      // 32-bit products of lanes below 2^16 (SSE2 multiplies lanes 0 and 2 only).
+      const auto multiply = [](__m128i x, __m128i y) {
+        const __m128i even = _mm_mul_epu32(x, y);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+      };
+      na = _mm_add_epi32(a, _mm_srli_epi32(multiply(_mm_sub_epi32(white, a), coverage), 15));
+      // w = c × 32768 / a', and 32768 where a' = 0 (alpha and coverage 0); the divisor is made 1
+      // there so that nothing divides by zero.
+      const __m128i isZero = _mm_cmpeq_epi32(na, zero);
+      const __m128i divisor = _mm_or_si128(na, _mm_srli_epi32(isZero, 31));
+      const __m128i n = _mm_slli_epi32(coverage, 15);
+      const __m128d q01 = _mm_div_pd(_mm_cvtepi32_pd(n), _mm_cvtepi32_pd(divisor));
+      const __m128d q23 = _mm_div_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))),
+                                     _mm_cvtepi32_pd(_mm_shuffle_epi32(divisor, _MM_SHUFFLE(3, 2, 3, 2))));
+      w = _mm_unpacklo_epi64(_mm_cvttpd_epi32(q01), _mm_cvttpd_epi32(q23));
+      w = _mm_or_si128(_mm_andnot_si128(isZero, w), _mm_and_si128(isZero, white));
+    }
     const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i whiteLanes = _mm_set1_epi16(static_cast<int16_t>(0x8000));
     // Pixels 2k and 2k + 1: the weights spread over their lanes, (colour × w + old × (32768 − w))
@@ -127,6 +132,17 @@ struct FourPixels16 {
     high = _mm_unpackhi_epi32(doubled, doubled);
   };
   const __m128i alpha32 = _mm_srli_epi32(_mm_slli_epi32(v, 24), 24);
+  const auto mix = [&](__m128i old, __m128i w, __m128i na) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full, w)), _mm_mullo_epi16(shade, w));
+    return _mm_or_si128(_mm_and_si128(DivideLanesBy255(x), colourLanes), _mm_andnot_si128(colourLanes, na));
+  };
+  __m128i wLow, wHigh, naLow, naHigh;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255))) == 0xFFFF) {
+    // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
+    // so neither is worked out.
+    spread(_mm_packs_epi32(cov32, cov32), wLow, wHigh);
+    return _mm_packus_epi16(mix(_mm_unpacklo_epi8(v, zero), wLow, full), mix(_mm_unpackhi_epi8(v, zero), wHigh, full));
+  }
   const __m128i cov16 = _mm_packs_epi32(cov32, cov32);
   const __m128i alpha16 = _mm_packs_epi32(alpha32, alpha32);
   const __m128i na16 = _mm_add_epi16(alpha16, DivideLanesBy255(_mm_mullo_epi16(_mm_sub_epi16(full, alpha16), cov16)));
@@ -138,13 +154,8 @@ struct FourPixels16 {
   const __m128i w32 = _mm_or_si128(_mm_andnot_si128(isZero, _mm_cvttps_epi32(quotient)),
                                    _mm_and_si128(isZero, _mm_set1_epi32(255)));
   const __m128i w16 = _mm_packs_epi32(w32, w32);
-  __m128i wLow, wHigh, naLow, naHigh;
   spread(w16, wLow, wHigh);
   spread(na16, naLow, naHigh);
-  const auto mix = [&](__m128i old, __m128i w, __m128i na) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full, w)), _mm_mullo_epi16(shade, w));
-    return _mm_or_si128(_mm_and_si128(DivideLanesBy255(x), colourLanes), _mm_andnot_si128(colourLanes, na));
-  };
   return _mm_packus_epi16(mix(_mm_unpacklo_epi8(v, zero), wLow, naLow),
                           mix(_mm_unpackhi_epi8(v, zero), wHigh, naHigh));
 }

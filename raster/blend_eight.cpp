@@ -40,6 +40,14 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256i BlendEightPixels8(__m256i v, 
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(255);
   const __m256i alpha32 = _mm256_srli_epi32(_mm256_slli_epi32(v, 24), 24);
+  __m256i wLow, wHigh, naLow, naHigh;
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha32, _mm256_set1_epi32(255))) == -1) {
+    // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
+    // so neither is worked out.
+    Spread(_mm256_packs_epi32(cov32, cov32), wLow, wHigh);
+    return _mm256_packus_epi16(Mix(_mm256_unpacklo_epi8(v, zero), wLow, full, shade),
+                               Mix(_mm256_unpackhi_epi8(v, zero), wHigh, full, shade));
+  }
   const __m256i cov16 = _mm256_packs_epi32(cov32, cov32);
   const __m256i alpha16 = _mm256_packs_epi32(alpha32, alpha32);
   const __m256i na16 =
@@ -51,7 +59,6 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256i BlendEightPixels8(__m256i v, 
   const __m256i w32 = _mm256_or_si256(_mm256_andnot_si256(isZero, _mm256_cvttps_epi32(quotient)),
                                       _mm256_and_si256(isZero, _mm256_set1_epi32(255)));
   const __m256i w16 = _mm256_packs_epi32(w32, w32);
-  __m256i wLow, wHigh, naLow, naHigh;
   Spread(w16, wLow, wHigh);
   Spread(na16, naLow, naHigh);
   return _mm256_packus_epi16(Mix(_mm256_unpacklo_epi8(v, zero), wLow, naLow, shade),
@@ -128,17 +135,32 @@ struct EightPixels16 {
 
   MORVANE_AVX2 [[gnu::always_inline]] static void Blend(__m256i& low, __m256i& high, __m256i coverage,
                                                         __m256i colour) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i white = _mm256_set1_epi32(32768);
     const __m256i alphaMask = _mm256_set_epi32(0, 0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0, 0xFFFF);
     const __m256i a01 = _mm256_shuffle_epi32(_mm256_and_si256(low, alphaMask), _MM_SHUFFLE(3, 1, 2, 0));
     const __m256i a23 = _mm256_shuffle_epi32(_mm256_and_si256(high, alphaMask), _MM_SHUFFLE(3, 1, 2, 0));
     const __m256i a = _mm256_unpacklo_epi64(a01, a23);
+    __m256i na, w;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, white)) == -1) {
+      // Every pixel opaque: a' = 32768 + 0 and w = c × 32768 / 32768 = c.
+      na = white;
+      w = coverage;
+    } else {
+      Weights(a, coverage, na, w);
+    }
+    low = MixPair(low, _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 1, 0, 0)), _mm256_shuffle_epi32(na, _MM_SHUFFLE(1, 1, 0, 0)), colour);
+    high = MixPair(high, _mm256_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 2, 2)), _mm256_shuffle_epi32(na, _MM_SHUFFLE(3, 3, 2, 2)), colour);
+  }
+
+  // a' and w of alphas `a` (32-bit lanes) under `coverage`, as FourPixels16::Blend works them out.
+  MORVANE_AVX2 [[gnu::always_inline]] static void Weights(__m256i a, __m256i coverage, __m256i& na, __m256i& w) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i white = _mm256_set1_epi32(32768);
     const __m256i even = _mm256_mul_epu32(_mm256_sub_epi32(white, a), coverage);
     const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(_mm256_sub_epi32(white, a), 32), _mm256_srli_epi64(coverage, 32));
     const __m256i product = _mm256_unpacklo_epi32(_mm256_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                                                   _mm256_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    const __m256i na = _mm256_add_epi32(a, _mm256_srli_epi32(product, 15));
+    na = _mm256_add_epi32(a, _mm256_srli_epi32(product, 15));
     const __m256i isZero = _mm256_cmpeq_epi32(na, zero);
     const __m256i divisor = _mm256_or_si256(na, _mm256_srli_epi32(isZero, 31));
     const __m256i n = _mm256_slli_epi32(coverage, 15);
@@ -146,10 +168,8 @@ struct EightPixels16 {
                                      _mm256_cvtepi32_pd(_mm256_castsi256_si128(divisor)));
     const __m256d q1 = _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)),
                                      _mm256_cvtepi32_pd(_mm256_extracti128_si256(divisor, 1)));
-    __m256i w = _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0));
+    w = _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0));
     w = _mm256_or_si256(_mm256_andnot_si256(isZero, w), _mm256_and_si256(isZero, white));
-    low = MixPair(low, _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 1, 0, 0)), _mm256_shuffle_epi32(na, _MM_SHUFFLE(1, 1, 0, 0)), colour);
-    high = MixPair(high, _mm256_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 2, 2)), _mm256_shuffle_epi32(na, _MM_SHUFFLE(3, 3, 2, 2)), colour);
   }
 
   // Two pixels per half: (colour × w + old × (32768 − w)) >> 15, and a' in the alpha lanes.

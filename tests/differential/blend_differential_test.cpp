@@ -102,16 +102,18 @@ TEST(BlendDifferential, FloatAcrossAndBeyondTheRange) {
 
 // Rows through FixedCoverageBlend::Run (vector lanes at every depth) against the reference
 // pixel by pixel: rows of every length up to 37 at every offset, alphas from a few repeated
-// values (the table's hits) or any, at 16 bits mostly rows within white (the vector lanes) and
-// some with values above it anywhere (one pixel at a time), at float depth values beyond 0..1
-// and infinities.
+// values (the table's hits), opaque (the lanes' shortcut for opaque pixels, now and then one
+// pixel that is not) or any, at 16 bits mostly rows within white (the vector lanes) and some
+// with values above it anywhere (one pixel at a time), at float depth values beyond 0..1 and
+// infinities.
 template <class P>
 void RowsMatch(uint64_t seed) {
   using Ch = typename P::Channel;
   Rng rng(seed);
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  bool withinWhite = true;
-  const auto channel = [&rng, &withinWhite](bool alpha, bool few) -> Ch {
+  bool withinWhite = true, opaque = false;
+  const auto channel = [&rng, &withinWhite, &opaque](bool alpha, bool few) -> Ch {
+    if (alpha && opaque && rng.Chance(97)) return static_cast<Ch>(P::kFull);
     if constexpr (std::is_same_v<P, PixelFloat>) {
       const float special[] = {0.0f, 1.0f, 0.5f, -0.25f, 1.25f, 1e30f, kInf, -kInf};
       if (alpha && few) return rng.Pick(special);
@@ -126,6 +128,7 @@ void RowsMatch(uint64_t seed) {
   for (int row = 0; row < 20000; ++row) {
     const int32_t length = rng.Int(1, 37);
     const bool few = rng.Chance(50);
+    opaque = !few && rng.Chance(50);
     withinWhite = rng.Chance(70);
     std::vector<Ch> fast(static_cast<size_t>(4 * length)), slow;
     for (int32_t i = 0; i < 4 * length; ++i) fast[static_cast<size_t>(i)] = channel(i % 4 == 0, few);
@@ -161,7 +164,8 @@ TEST(BlendDifferential, RowsAtEveryDepth) {
 // The strokes' row blend, each pixel by its own coverage, against the reference pixel by pixel
 // through four and eight lanes: coverages as the stroke coverage gives them (0 to 1, mostly
 // partial, runs of 1 and of 0, a few negative, which leave their pixels alone, and NaN, which
-// ends the vector groups), pixels within and beyond the range, rows of every length up to 45.
+// ends the vector groups), pixels within and beyond the range, rows of every length up to 45,
+// and rows of opaque pixels (now and then one that is not).
 template <class P>
 void CoverageRowsMatch(uint64_t seed) {
   using Ch = typename P::Channel;
@@ -179,6 +183,11 @@ void CoverageRowsMatch(uint64_t seed) {
     const bool withinWhite = rng.Chance(80);
     std::vector<Ch> before(static_cast<size_t>(4 * length));
     for (Ch& v : before) v = channel(withinWhite);
+    if (rng.Chance(40)) {
+      for (size_t i = 0; i < before.size(); i += 4) {
+        if (rng.Chance(97)) before[i] = static_cast<Ch>(P::kFull);
+      }
+    }
     const ShapeColour<P> colour{{channel(withinWhite), channel(withinWhite), channel(withinWhite), 0}};
     const typename P::Coverage opacity =
         std::is_same_v<P, PixelFloat> ? static_cast<typename P::Coverage>(rng.Real(0.0f, 1.0f))
