@@ -33,6 +33,9 @@ constexpr int32_t kNoRowEntry = std::numeric_limits<int32_t>::max();
 constexpr int64_t kOwnRows = 256;
 // Pixels evaluated together: the row's coverage is computed into a buffer of this many values.
 constexpr int32_t kChunk = 128;
+// A thin stroke's pixels listed from many rows (ScanThinRows), and the most rows in one list.
+constexpr int32_t kListPixels = 256;
+constexpr int32_t kListRows = 64;
 // Rows are narrowed to the columns a stroke reaches only when that saves more than finding them
 // costs (tens of pixels' evaluation): when the row is wider than the stroke by a good margin.
 // Measured (8-bit, one thread): a fixed 24 columns held thick strokes back (Bold Strokes 627 ms
@@ -65,14 +68,13 @@ inline BoxRows BoxRowsOf(int32_t y0, int32_t y1, float reach) {
 // of a group holding a pixel, and then blended row by row. A thin stroke has no solid core
 // (CapsuleColumns::Solid wants a core of a few pixels). rowWindow(y, lo, hi) gives the columns
 // of row y to scan before narrowing, evaluate(lo, hi, y) evaluates and blends one row alone, and
-// adjust takes rows of at most kChunk pixels.
-template <class P, class RowWindow, class Adjust, class Evaluate>
+// adjustList(x, y, count, c) adjusts the coverages c of the listed pixels as ScanSegment's adjust
+// does a row's.
+template <class P, class RowWindow, class AdjustList, class Evaluate>
 void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const SegmentCoverage& seg,
                   const CoverageRowBlend<P>& blend, const CapsuleColumns& capsule,
-                  int64_t narrowFrom, const RowWindow& rowWindow, const Adjust& adjust,
+                  int64_t narrowFrom, const RowWindow& rowWindow, const AdjustList& adjustList,
                   const Evaluate& evaluate) {
-  constexpr int32_t kListPixels = 256;
-  constexpr int32_t kListRows = 64;
   struct ListedRow {
     int32_t x, y, count;
   };
@@ -83,10 +85,10 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
   int32_t pixels = 0, rows = 0;
   const auto flush = [&] {
     seg.ClampedList(listX, listY, pixels, coverage);
-    float* c = coverage;
+    adjustList(listX, listY, pixels, coverage);
+    const float* c = coverage;
     for (int32_t r = 0; r < rows; ++r) {
       const ListedRow& row = listed[r];
-      adjust(row.x, row.y, row.count, c);
       blend(surface.PixelAt(row.x, row.y), c, row.count);
       c += row.count;
     }
@@ -104,8 +106,8 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
     if (lo > hi) continue;
     const int64_t count = hi - lo + 1;
     if (pixels + count > kListPixels || rows == kListRows) flush();
-    // A row longer than adjust() and the row evaluation take at once goes through the row
-    // evaluation, which cuts it into chunks.
+    // A row longer than the row evaluation takes at once (a nearly horizontal stroke) goes
+    // through it alone, which cuts it into chunks.
     if (count > kChunk) {
       evaluate(lo, hi, y);
       continue;
@@ -136,12 +138,13 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
 // the stroke can reach are evaluated (CapsuleColumns::Narrow): the others have no coverage, so
 // skipping them changes no pixel. Columns that solid(y, lo, hi) reports have coverage 1 and are
 // blended without evaluating it. Each pixel's coverage is the segment's clamped coverage, which
-// adjust(x, y, count, c) may then change for the count pixels of row y from x.
-template <class P, class Adjust, class SolidColumns>
+// adjust(x, y, count, c) may then change for the count pixels of row y from x, and
+// adjustList(x, y, count, c) for a list of pixels (x[i], y[i]) of a thin stroke's rows.
+template <class P, class Adjust, class AdjustList, class SolidColumns>
 void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                  float reach, const BoxRows& box, const SegmentCoverage& seg,
                  const ShapeColour<P>& colour, typename P::Coverage opacity, const CapsuleColumns& capsule,
-                 const Adjust& adjust, const SolidColumns& solid) {
+                 const Adjust& adjust, const AdjustList& adjustList, const SolidColumns& solid) {
   const int32_t width = surface.width, height = surface.height;
   if (width <= 0 || height <= 0) return;
   const float fx0 = static_cast<float>(x0), fx1 = static_cast<float>(x1);
@@ -224,7 +227,7 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
     }
   };
   if (thin && capsule.Usable()) {
-    ScanThinRows(surface, ys, ye, seg, rowBlend, capsule, narrowFrom, rowWindow, adjust, evaluate);
+    ScanThinRows(surface, ys, ye, seg, rowBlend, capsule, narrowFrom, rowWindow, adjustList, evaluate);
     return;
   }
   for (int32_t y = ys; y <= ye; ++y) {
@@ -249,6 +252,33 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
     evaluate(lo, solidLo - 1, y);
     solidBlend.Run(surface.PixelAt(static_cast<int32_t>(solidLo), y), solidHi - solidLo + 1);
     evaluate(solidHi + 1, hi, y);
+  }
+}
+
+// What a joined segment draws where the next segment also reaches: out[i] (this segment's clamped
+// coverage) less following[i] (the next one's), at most 1, and 0 where this segment's is not above
+// 0 (the pixel is left alone whatever the next segment gives; its coverage is never NaN there).
+void SubtractFollowing(const float* following, float* out, int32_t count) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time, the same comparisons as below lane by lane.
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  for (; i + 4 <= count; i += 4) {
+    const __m128 c1 = _mm_loadu_ps(out + i);
+    const __m128 k = _mm_sub_ps(c1, _mm_loadu_ps(following + i));
+    const __m128 below = _mm_cmplt_ps(k, one);
+    const __m128 v = _mm_or_ps(_mm_and_ps(below, k), _mm_andnot_ps(below, one));
+    _mm_storeu_ps(out + i, _mm_andnot_ps(_mm_cmple_ps(c1, zero), v));
+  }
+#endif
+  for (; i < count; ++i) {
+    const float c1 = out[i];
+    if (c1 <= 0.0f) {
+      out[i] = 0.0f;
+      continue;
+    }
+    const float k = c1 - following[i];
+    out[i] = k < 1.0f ? k : 1.0f;  // fminf(k, 1): NaN gives 1
   }
 }
 
@@ -279,7 +309,7 @@ void DrawThickLine(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1
       surface, x0, y0, x1, y1, reach, box, seg, colour, opacity, capsule,
       // The segment's coverage as it is (clamped to 0..1: a coverage ≤ 0 leaves the pixel alone
       // either way).
-      [](int32_t, int32_t, int32_t, float*) {},
+      [](int32_t, int32_t, int32_t, float*) {}, [](const int32_t*, const int32_t*, int32_t, float*) {},
       [&capsule](int32_t y, int64_t& lo, int64_t& hi) { capsule.Solid(y, lo, hi); });
 }
 
@@ -317,29 +347,16 @@ void DrawJoinedSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_
         std::fill(following, following + count, 0.0f);
         next.ClampedRow(static_cast<int32_t>(lo), y, static_cast<int32_t>(hi - lo + 1),
                         following + (lo - x));
-        int32_t i = 0;
-#if defined(__SSE2__)
-        // Four at a time, the same comparisons as below lane by lane.
-        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-        for (; i + 4 <= count; i += 4) {
-          const __m128 c1 = _mm_loadu_ps(out + i);
-          const __m128 k = _mm_sub_ps(c1, _mm_loadu_ps(following + i));
-          const __m128 below = _mm_cmplt_ps(k, one);
-          const __m128 v = _mm_or_ps(_mm_and_ps(below, k), _mm_andnot_ps(below, one));
-          _mm_storeu_ps(out + i, _mm_andnot_ps(_mm_cmple_ps(c1, zero), v));
-        }
-#endif
-        for (; i < count; ++i) {
-          // Outside this segment the pixel is left alone whatever the next segment gives (c2
-          // is never NaN when c1 is not).
-          const float c1 = out[i];
-          if (c1 <= 0.0f) {
-            out[i] = 0.0f;
-            continue;
-          }
-          const float k = c1 - following[i];
-          out[i] = k < 1.0f ? k : 1.0f;  // fminf(k, 1): NaN gives 1
-        }
+        SubtractFollowing(following, out, count);
+      },
+      // A thin stroke's listed pixels: the next segment evaluated over all of them at once. Where
+      // it reaches none of a pixel's columns its clamped coverage is 0 (the narrowing above only
+      // skips such columns), which subtracts nothing; evaluating it there costs less than working
+      // out, row by row, where it reaches: a thin stroke's rows are a few pixels long.
+      [&next](const int32_t* x, const int32_t* y, int32_t count, float* out) {
+        float following[kListPixels];
+        next.ClampedList(x, y, count, following);
+        SubtractFollowing(following, out, count);
       },
       // Coverage 1 where this segment's is 1 and the next segment's is 0: the solid columns of
       // this one outside every column the next one can reach (the larger part when it splits).
