@@ -332,6 +332,37 @@ MORVANE_AVX2 int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colo
   return i;
 }
 
+MORVANE_AVX2 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride, const int32_t* x,
+                                               const int32_t* y, const ShapeColour<Pixel8>& colour, uint8_t opacity,
+                                               const float* coverage, int32_t count) {
+  const __m256i shade = ShadeOf(colour);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(opacity));
+  const __m256i stride = _mm256_set1_epi32(rowStride);
+  const __m256 zero = _mm256_setzero_ps();
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256 c = _mm256_loadu_ps(coverage + i);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) break;
+    const __m256 positive = _mm256_cmp_ps(c, zero, _CMP_GT_OS);
+    int blended = _mm256_movemask_ps(positive);
+    if (blended == 0) continue;
+    const __m256i offsets =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), stride),
+                         _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)), 2));
+    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1);
+    const __m256i pixels = BlendEightPixels8(v, _mm256_cvttps_epi32(_mm256_mul_ps(scale, c)), shade);
+    int32_t out[8], at[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), offsets);
+    // Only the pixels with coverage above 0 are written, as the row blend leaves the others.
+    for (; blended != 0; blended &= blended - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(blended));
+      std::memcpy(base + at[k], &out[k], 4);
+    }
+  }
+  return i;
+}
+
 MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,
                                               const float* coverage, int32_t count) {
   CoverageGroup8 blend{px, ShadeOf(colour), _mm256_set1_ps(static_cast<float>(opacity))};

@@ -43,6 +43,31 @@ class CoverageRowBlend {
 #endif
   }
 
+  // The same for the listed pixels (x[i], y[i]) of a surface with `base` and `rowStride` (in
+  // channels), no two the same, with coverage[i]; false, with nothing blended, where the depth or
+  // processor has no such blend (the caller then blends row by row). Offsets must stay below 2^31.
+  bool List(Channel* base, int32_t rowStride, const int32_t* x, const int32_t* y, const float* coverage,
+            int32_t count) const {
+    int32_t i = 0;
+#if defined(MORVANE_EIGHT_LANES)
+    if constexpr (std::is_same_v<P, Pixel8>) {
+      if (!eightLanes_) return false;
+      i = BlendListByCoverageEight8(base, rowStride, x, y, colour_, opacity_, coverage, count);
+    } else {
+      return false;
+    }
+#else
+    return false;
+#endif
+    for (; i < count; ++i) {
+      const float c = coverage[i];
+      if (c <= 0.0f) continue;
+      BlendPixelAt<P>(base + static_cast<std::ptrdiff_t>(y[i]) * rowStride + static_cast<std::ptrdiff_t>(x[i]) * 4,
+                      colour_, StrokeCoverage<P>(opacity_, c));
+    }
+    return true;
+  }
+
   void operator()(Channel* px, const float* coverage, int32_t count) const {
     int32_t i = 0;
 #if defined(MORVANE_EIGHT_LANES)

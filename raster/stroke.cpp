@@ -83,9 +83,18 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
   float coverage[kListPixels];
   ListedRow listed[kListRows];
   int32_t pixels = 0, rows = 0;
+  // The listed pixels are blended together where their byte offsets fit the lanes' 32 bits.
+  const bool together = surface.rowStride > 0 &&
+                        int64_t{surface.height} * surface.rowStride * static_cast<int64_t>(sizeof(typename P::Channel)) <=
+                            INT32_MAX;
   const auto flush = [&] {
     seg.ClampedList(listX, listY, pixels, coverage);
     adjustList(listX, listY, pixels, coverage);
+    if (together && blend.List(surface.base, surface.rowStride, listX, listY, coverage, pixels)) {
+      pixels = 0;
+      rows = 0;
+      return;
+    }
     const float* c = coverage;
     for (int32_t r = 0; r < rows; ++r) {
       const ListedRow& row = listed[r];

@@ -222,5 +222,71 @@ TEST(BlendDifferential, CoverageRowsAtEveryDepth) {
   CoverageRowsMatch<PixelFloat>(321);
 }
 
+// A thin stroke's listed pixels blended together (CoverageRowBlend::List, where the depth and
+// processor have it) against the reference pixel by pixel: up to 70 distinct pixels scattered
+// over a padded 23 × 17 frame, in any order, with coverages as the stroke gives them (a few not
+// above 0, which must stay untouched, and NaN, which ends the lanes). A depth without the list
+// blend must leave the frame alone.
+template <class P>
+void CoverageListsMatch(uint64_t seed) {
+  using Ch = typename P::Channel;
+  constexpr int32_t kWidth = 23, kHeight = 17, kStride = 4 * kWidth + 12;
+  Rng rng(seed);
+  for (int list = 0; list < 5000; ++list) {
+    std::vector<Ch> before(static_cast<size_t>(kStride * kHeight));
+    for (Ch& v : before) {
+      if constexpr (std::is_same_v<P, PixelFloat>) {
+        v = rng.Real(-0.2f, 1.2f);
+      } else {
+        v = static_cast<Ch>(rng.Chance(20) ? P::kFull : rng.Int(0, P::kFull));
+      }
+    }
+    std::vector<int32_t> cells(kWidth * kHeight);
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) cells[static_cast<size_t>(i)] = i;
+    const int32_t count = rng.Int(1, 70);
+    std::vector<int32_t> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
+    std::vector<float> coverage(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      std::swap(cells[static_cast<size_t>(i)], cells[static_cast<size_t>(rng.Int(i, kWidth * kHeight - 1))]);
+      x[static_cast<size_t>(i)] = cells[static_cast<size_t>(i)] % kWidth;
+      y[static_cast<size_t>(i)] = cells[static_cast<size_t>(i)] / kWidth;
+      coverage[static_cast<size_t>(i)] =
+          rng.Chance(85) ? rng.Real(0.0f, 1.0f) : rng.Pick({0.0f, -0.5f, 1.0f, list % 10 == 0 ? std::nanf("") : 1.0f});
+    }
+    const auto shade = [&rng]() -> Ch {
+      if constexpr (std::is_same_v<P, PixelFloat>) {
+        return rng.Real(0.0f, 1.0f);
+      } else {
+        return static_cast<Ch>(rng.Int(0, P::kFull));
+      }
+    };
+    const ShapeColour<P> colour{{shade(), shade(), shade(), 0}};
+    const typename P::Coverage opacity =
+        std::is_same_v<P, PixelFloat> ? static_cast<typename P::Coverage>(rng.Real(0.0f, 1.0f))
+                                      : static_cast<typename P::Coverage>(rng.Int(0, P::kFull));
+    std::vector<Ch> expected = before;
+    for (int32_t i = 0; i < count; ++i) {
+      const float c = coverage[static_cast<size_t>(i)];
+      if (c <= 0.0f) continue;
+      reference::BlendPixelAt<P>(expected.data() + y[static_cast<size_t>(i)] * kStride + 4 * x[static_cast<size_t>(i)],
+                                 colour, StrokeCoverage<P>(opacity, c));
+    }
+    for (const bool eight : {false, kEightLanes}) {
+      std::vector<Ch> fast = before;
+      const bool blended = CoverageRowBlend<P>(colour, opacity, eight)
+                               .List(fast.data(), kStride, x.data(), y.data(), coverage.data(), count);
+      ASSERT_EQ(std::memcmp(fast.data(), (blended ? expected : before).data(), fast.size() * sizeof(Ch)), 0)
+          << "list " << list << " of " << count << " pixels, opacity " << +opacity
+          << (eight ? ", eight lanes" : ", four lanes") << (blended ? "" : ", not blended");
+    }
+  }
+}
+
+TEST(BlendDifferential, CoverageListsAtEveryDepth) {
+  CoverageListsMatch<Pixel8>(82);
+  CoverageListsMatch<Pixel16>(162);
+  CoverageListsMatch<PixelFloat>(322);
+}
+
 }  // namespace
 }  // namespace morvane
