@@ -50,9 +50,11 @@ class CoverageRowBlend {
             int32_t count) const {
     int32_t i = 0;
 #if defined(MORVANE_EIGHT_LANES)
+    if (!eightLanes_) return false;
     if constexpr (std::is_same_v<P, Pixel8>) {
-      if (!eightLanes_) return false;
       i = BlendListByCoverageEight8(base, rowStride, x, y, colour_, opacity_, coverage, count);
+    } else if constexpr (std::is_same_v<P, Pixel16>) {
+      i = BlendListByCoverageEight16(base, rowStride, x, y, colour_, opacity_, coverage, count);
     } else {
       return false;
     }

@@ -225,20 +225,23 @@ TEST(BlendDifferential, CoverageRowsAtEveryDepth) {
 // A thin stroke's listed pixels blended together (CoverageRowBlend::List, where the depth and
 // processor have it) against the reference pixel by pixel: up to 70 distinct pixels scattered
 // over a padded 23 × 17 frame, in any order, with coverages as the stroke gives them (a few not
-// above 0, which must stay untouched, and NaN, which ends the lanes). A depth without the list
-// blend must leave the frame alone.
+// above 0, which must stay untouched, and NaN, which ends the lanes), over pixels mostly within
+// the lanes' range. A depth or processor without the list blend must leave the frame alone.
 template <class P>
 void CoverageListsMatch(uint64_t seed) {
   using Ch = typename P::Channel;
   constexpr int32_t kWidth = 23, kHeight = 17, kStride = 4 * kWidth + 12;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   Rng rng(seed);
   for (int list = 0; list < 5000; ++list) {
+    // Now and then a value beyond the lanes' range (above white at 16 bits, infinite in float),
+    // which sends its group to the one-pixel blend.
     std::vector<Ch> before(static_cast<size_t>(kStride * kHeight));
     for (Ch& v : before) {
       if constexpr (std::is_same_v<P, PixelFloat>) {
-        v = rng.Real(-0.2f, 1.2f);
+        v = rng.Chance(99) ? rng.Real(-0.2f, 1.2f) : rng.Pick({kInf, -kInf});
       } else {
-        v = static_cast<Ch>(rng.Chance(20) ? P::kFull : rng.Int(0, P::kFull));
+        v = static_cast<Ch>(rng.Chance(20) ? P::kFull : rng.Int(0, rng.Chance(99) ? P::kFull : 65535));
       }
     }
     std::vector<int32_t> cells(kWidth * kHeight);
