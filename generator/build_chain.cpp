@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "generator/ring_candidates_p.h"
 #include "support/numeric.h"
 
 namespace morvane {
@@ -94,6 +95,12 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
   constexpr int32_t kAheadNextRing = 4;
   const Ch* ahead[kAhead];
 
+  // Rings inside an 8-bit frame are tested eight candidates at a time where the processor can
+  // and the frame's byte offsets fit the lanes' 32 bits (a negative threshold, which no control
+  // gives, matches nothing and keeps the one-candidate test).
+  const bool eightLanes = std::is_same_v<P, Pixel8> && kEightLanes && threshold >= 0 && input.rowStride > 0 &&
+                          int64_t{height} * input.rowStride <= INT32_MAX;
+
   while (chain.count - 1 < wanted) {
     const int32_t px = chain.x[chain.count - 1];
     const int32_t py = chain.y[chain.count - 1];
@@ -135,12 +142,10 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
         });
         continue;
       }
-      // Tests the candidates in sweep order; pixelOf(i) is candidate i's pixel.
-      const auto sweep = [&](auto&& pixelOf) __attribute__((always_inline)) {
-        for (int32_t i = 0; i < kAhead && i < count; ++i) ahead[i] = pixelOf(i);
-        // The next ring's first pixels, asked for now: its offset is the next random draw (taken
-        // from a copy, so the sequence is untouched), and when this ring finds nothing they are
-        // what the search reads next.
+      // The next ring's first pixels, asked for now: its offset is the next random draw (taken
+      // from a copy, so the sequence is untouched), and when this ring finds nothing they are
+      // what the search reads next.
+      const auto askForNextRing = [&]() __attribute__((always_inline)) {
         if (prefetch && r < maxRadius) {
           RandomSource peek = random;
           const int32_t nextK = randomization != 0 ? peek.Next() % randomization : 0;
@@ -151,6 +156,11 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
             if (pixelInBand(nextAngles[2 * i], nextAngles[2 * i + 1], nextRadius) == nullptr) break;
           }
         }
+      };
+      // Tests the candidates in sweep order; pixelOf(i) is candidate i's pixel.
+      const auto sweep = [&](auto&& pixelOf) __attribute__((always_inline)) {
+        for (int32_t i = 0; i < kAhead && i < count; ++i) ahead[i] = pixelOf(i);
+        askForNextRing();
         for (int32_t i = 0; i < count; ++i) {
           const Ch* pixel = ahead[i % kAhead];
           if (pixel == nullptr) return;
@@ -167,12 +177,34 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
       // reflection and no saturation.
       const int64_t span = std::llabs(int64_t{r});
       if (px - span >= 0 && px + span < width && py - span >= 0 && py + span < height) {
-        sweep([&](int32_t i) __attribute__((always_inline)) {
+        const auto pixelOf = [&](int32_t i) __attribute__((always_inline)) {
           const Ch* pixel = input.PixelAt(static_cast<int32_t>(angles[2 * i] * radius + fx),
                                           static_cast<int32_t>(angles[2 * i + 1] * radius + fy));
           if (prefetch) __builtin_prefetch(pixel);
           return pixel;
-        });
+        };
+#if defined(MORVANE_EIGHT_LANES)
+        if constexpr (std::is_same_v<P, Pixel8>) {
+          if (eightLanes && count >= 8) {
+            askForNextRing();
+            int32_t tested = 0;
+            const int32_t at =
+                FirstMatchEight(input.base, input.rowStride, fx, fy, radius, angles, count, source, threshold, tested);
+            if (at >= 0) {
+              record(angles[2 * at], angles[2 * at + 1]);
+            } else {
+              for (int32_t i = tested; i < count; ++i) {  // the last few one at a time
+                if (matches(pixelOf(i))) {
+                  record(angles[2 * i], angles[2 * i + 1]);
+                  break;
+                }
+              }
+            }
+            continue;
+          }
+        }
+#endif
+        sweep(pixelOf);
       } else {
         sweep([&](int32_t i) __attribute__((always_inline)) {
           return pixelInBand(angles[2 * i], angles[2 * i + 1], radius);
