@@ -169,18 +169,16 @@ int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t c
 // The strokes' row (BlendRowByCoverage): stops at a group with a NaN coverage.
 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,
                                  const float* coverage, int32_t count);
-// The strokes' listed pixels (x[i], y[i]) of any rows, pixel i at channel y[i] × rowStride + 4 ×
-// x[i] from base (byte offsets the caller keeps below 2^31), each with coverage[i] × opacity where
+// The strokes' listed 8-bit pixels (x[i], y[i]) of any rows, pixel i at byte y[i] × rowStride +
+// 4 × x[i] from base (offsets the caller keeps below 2^31), each with coverage[i] × opacity where
 // coverage[i] > 0: eight at a time, read together and written back one by one. No two listed
-// pixels may be the same pixel. Each stops at a group with a NaN coverage (and at 16 bits where
-// the row form below does), leaving the rest to the one-pixel blend. Float pixels are blended row
-// by row: their list form measured no quicker (3 % fewer instructions, the loads the same).
+// pixels may be the same pixel. Stops at a group with a NaN coverage, leaving the rest to the
+// one-pixel blend. The wider pixels are blended row by row: their list forms (two gathers of four
+// 16-bit pixels, or eight 16-byte loads) took fewer instructions but measured 4-7 % slower at 16
+// bits and no quicker in float.
 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride, const int32_t* x, const int32_t* y,
                                   const ShapeColour<Pixel8>& colour, uint8_t opacity, const float* coverage,
                                   int32_t count);
-int32_t BlendListByCoverageEight16(uint16_t* base, int32_t rowStride, const int32_t* x, const int32_t* y,
-                                   const ShapeColour<Pixel16>& colour, uint16_t opacity, const float* coverage,
-                                   int32_t count);
 // The 16-bit forms (FourPixels16 on eight pixels): nothing unless the colour and coverage lie
 // within white, and each stops at a group with a value above it.
 int64_t BlendRunEight16(uint16_t* px, const ShapeColour<Pixel16>& colour, uint16_t coverage, int64_t count);

@@ -363,50 +363,6 @@ MORVANE_AVX2 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride,
   return i;
 }
 
-MORVANE_AVX2 int32_t BlendListByCoverageEight16(uint16_t* base, int32_t rowStride, const int32_t* x,
-                                                const int32_t* y, const ShapeColour<Pixel16>& colour, uint16_t opacity,
-                                                const float* coverage, int32_t count) {
-  const __m256i shade = ShadeOf(colour);
-  if (opacity > 32768 || !EightPixels16::InRange(shade)) return 0;
-  const __m256 scale = _mm256_set1_ps(static_cast<float>(opacity));
-  const __m256i stride = _mm256_set1_epi32(rowStride);
-  const __m256 zero = _mm256_setzero_ps();
-  const long long* pixels = reinterpret_cast<const long long*>(base);
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256 c = _mm256_loadu_ps(coverage + i);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) break;
-    const __m256 positive = _mm256_cmp_ps(c, zero, _CMP_GT_OS);
-    int blended = _mm256_movemask_ps(positive);
-    if (blended == 0) continue;
-    // Byte offsets: two bytes a channel.
-    const __m256i offsets = _mm256_slli_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), stride),
-                         _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)), 2)),
-        1);
-    const __m256i first = _mm256_i32gather_epi64(pixels, _mm256_castsi256_si128(offsets), 1);
-    const __m256i second = _mm256_i32gather_epi64(pixels, _mm256_extracti128_si256(offsets, 1), 1);
-    if (!EightPixels16::InRange(first) || !EightPixels16::InRange(second)) break;
-    const __m256i active = _mm256_castps_si256(positive);
-    const __m256i cov = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(scale, c)), active);
-    __m256i low, high;
-    EightPixels16::Split(first, second, low, high);
-    EightPixels16::Blend(low, high, cov, shade);
-    EightPixels16::Split(low, high, low, high);  // back to pixels 0-3 and 4-7
-    int64_t out[8];
-    int32_t at[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), offsets);
-    // Only the pixels with coverage above 0 are written, as the row blend leaves the others.
-    for (; blended != 0; blended &= blended - 1) {
-      const int k = __builtin_ctz(static_cast<unsigned>(blended));
-      std::memcpy(reinterpret_cast<unsigned char*>(base) + at[k], &out[k], 8);
-    }
-  }
-  return i;
-}
-
 MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,
                                               const float* coverage, int32_t count) {
   CoverageGroup8 blend{px, ShadeOf(colour), _mm256_set1_ps(static_cast<float>(opacity))};

@@ -53,8 +53,6 @@ class CoverageRowBlend {
     if (!eightLanes_) return false;
     if constexpr (std::is_same_v<P, Pixel8>) {
       i = BlendListByCoverageEight8(base, rowStride, x, y, colour_, opacity_, coverage, count);
-    } else if constexpr (std::is_same_v<P, Pixel16>) {
-      i = BlendListByCoverageEight16(base, rowStride, x, y, colour_, opacity_, coverage, count);
     } else {
       return false;
     }
