@@ -299,6 +299,9 @@ MORVANE_AVX2 int32_t BlendRowByCoverageEight16(uint16_t* px, const ShapeColour<P
   return CoverageGroups(coverage, count, blend);
 }
 
+// Unlike the integer runs, float runs have no shortcut for opaque pixels: one that mixed them in
+// their own layout (a' = 1 and w = c, no transposes, no division) measured no quicker on the
+// mosaics, whose float runs wait on the frame's memory.
 MORVANE_AVX2 int64_t BlendRunEightFloat(float* px, const ShapeColour<PixelFloat>& colour, float coverage,
                                         int64_t count) {
   const __m256 blue = _mm256_set1_ps(colour.channel[0]), green = _mm256_set1_ps(colour.channel[1]);
