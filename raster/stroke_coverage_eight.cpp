@@ -93,13 +93,92 @@ MORVANE_AVX2 void SegmentCoverage::ClampedRowEight(int32_t x0, int32_t y, int32_
   if (i < count) _mm256_storeu_ps(out + count - 8, RowGroupOfEight(k, x0 + count - 8));
 }
 
+namespace {
+
+// For each set of lanes (bit l for lane l), their indices packed to the front, one byte each.
+struct PackedLanes {
+  uint8_t index[256][8];
+  constexpr PackedLanes() : index{} {
+    for (int mask = 0; mask < 256; ++mask) {
+      int n = 0;
+      for (int lane = 0; lane < 8; ++lane) {
+        if (mask & (1 << lane)) index[mask][n++] = static_cast<uint8_t>(lane);
+      }
+    }
+  }
+};
+constexpr PackedLanes kPackedLanes;
+
+// The pixels listed from `first` whose clamped coverage the squared distance alone decides: their
+// coverage into out, and the sums of the others, with their places, packed into `sums` and `at`
+// from `pending` on. Returns the new number pending.
+MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLanes& k, const int32_t* x,
+                                                                   const int32_t* y, int32_t first, float* out,
+                                                                   float* sums, int32_t* at, int32_t pending) {
+  const __m256 rx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + first))), k.ox);
+  const __m256 ry = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + first))), k.oy);
+  __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(rx, k.dx), _mm256_mul_ps(ry, k.dy)), k.len2);
+  t = _mm256_min_ps(t, k.one);   // t < 1 ? t : 1, NaN gives 1
+  t = _mm256_max_ps(t, k.zero);  // t > 0 ? t : 0
+  const __m256 ex = _mm256_sub_ps(rx, _mm256_mul_ps(t, k.dx));
+  const __m256 ey = _mm256_sub_ps(ry, _mm256_mul_ps(t, k.dy));
+  const __m256 sum = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+  const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
+  const __m256 none = _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS);
+  _mm256_storeu_ps(out + first, _mm256_and_ps(full, k.one));
+  const int open = ~_mm256_movemask_ps(_mm256_or_ps(full, none)) & 0xFF;
+  if (open == 0) return pending;
+  const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackedLanes.index[open])));
+  _mm256_storeu_ps(sums + pending, _mm256_permutevar8x32_ps(sum, order));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + pending),
+                      _mm256_add_epi32(_mm256_set1_epi32(first), order));
+  return pending + __builtin_popcount(static_cast<unsigned>(open));
+}
+
+}  // namespace
+
+// A long list in two passes: first every pixel's squared distance, the decided coverages written
+// at once and the undecided sums packed together; then the square roots four packed sums at a
+// time. A thin stroke leaves about half its pixels undecided, scattered so that nearly every group
+// of four held one: the roots, the slowest operation, ran on about twice the lanes they needed.
+// Short lists (the few pixels of a curve's segments) measured slower packed, the packing and the
+// placing of each root costing more than the roots saved, and keep the groups as they are.
+constexpr int32_t kPackedFrom = 64;
 MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int32_t* y, int32_t count,
                                                     float* out) const {
   EightLanes k;
   FillEightLanes(k);
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) _mm256_storeu_ps(out + i, ListGroupOfEight(k, x + i, y + i));
-  if (i < count) _mm256_storeu_ps(out + count - 8, ListGroupOfEight(k, x + count - 8, y + count - 8));
+  if (count < kPackedFrom) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) _mm256_storeu_ps(out + i, ListGroupOfEight(k, x + i, y + i));
+    if (i < count) _mm256_storeu_ps(out + count - 8, ListGroupOfEight(k, x + count - 8, y + count - 8));
+    return;
+  }
+  constexpr int32_t kPart = 256;  // pixels decided before their roots are taken
+  float sums[kPart + 16];
+  int32_t at[kPart + 16];
+  for (int32_t from = 0; from < count; from += kPart) {
+    const int32_t end = count - from > kPart ? from + kPart : count;
+    int32_t pending = 0;
+    int32_t i = from;
+    for (; i + 8 <= end; i += 8) pending = DecideListGroup(k, x, y, i, out, sums, at, pending);
+    // The last group overlaps the one before it (the list has at least eight pixels); a pixel it
+    // decides again gets the same value.
+    if (i < end) pending = DecideListGroup(k, x, y, end - 8, out, sums, at, pending);
+    for (int32_t j = 0; j < pending; j += 4) {
+      const __m256d root = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(_mm_loadu_ps(sums + j))), k.reach);
+      __m128 v = _mm_sub_ps(_mm256_castps256_ps128(k.half), _mm256_cvtpd_ps(root));
+      // Clamp: v ≤ 0 gives 0, v ≥ 1 gives 1, NaN stays.
+      const __m128 one = _mm256_castps256_ps128(k.one);
+      v = _mm_andnot_ps(_mm_cmple_ps(v, _mm256_castps256_ps128(k.zero)), v);
+      const __m128 above = _mm_cmpge_ps(v, one);
+      v = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
+      float value[4];
+      _mm_storeu_ps(value, v);
+      const int32_t n = pending - j < 4 ? pending - j : 4;
+      for (int32_t l = 0; l < n; ++l) out[at[j + l]] = value[l];
+    }
+  }
 }
 
 }  // namespace morvane

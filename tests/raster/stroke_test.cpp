@@ -145,7 +145,8 @@ TEST(RasterStroke, SkippedColumnsHaveNoCoverageAndSolidColumnsFullCoverage) {
 // skipping square roots where the squared distance decides the clamped value) against the
 // one-pixel formula, bit for bit, through each path: widths from a fraction of a pixel to not
 // finite, zero-length segments, rows of every length and alignment, lists of pixels from several
-// rows, near the origin and far from it.
+// rows (long ones too, which the eight lanes take in parts, their square roots packed), near the
+// origin and far from it.
 TEST(RasterStroke, RowAndListCoverageEqualThePixelFormula) {
   std::mt19937 rng(77);
   const auto uniform = [&rng](int32_t lo, int32_t hi) {
@@ -153,8 +154,9 @@ TEST(RasterStroke, RowAndListCoverageEqualThePixelFormula) {
   };
   const float reaches[] = {0.0f, 0.25f, 0.5f, 0.5000001f, 1.0f, 1.25f, 3.5f, 7.5f, 13.5f, 100.0f,
                            std::numeric_limits<float>::infinity(), std::nanf("")};
-  float row[64 + 4];
-  int32_t listX[64], listY[64];
+  constexpr int32_t kLongest = 600;
+  float row[kLongest + 4];
+  int32_t listX[kLongest], listY[kLongest];
   for (int segment = 0; segment < 4000; ++segment) {
     const bool far = segment % 4 == 0;
     const int32_t x0 = far ? uniform(-2000000, 2000000) : uniform(-20, 120);
@@ -166,7 +168,7 @@ TEST(RasterStroke, RowAndListCoverageEqualThePixelFormula) {
     for (int sample = 0; sample < 8; ++sample) {
       const int32_t y = y0 + uniform(-50, 50);
       const int32_t x = std::min(x0, x1) + uniform(-60, 60);
-      const int32_t count = uniform(1, 64);
+      const int32_t count = sample % 4 == 0 ? uniform(64, kLongest) : uniform(1, 64);
       // A list: runs of a few pixels on rows around y, as a thin stroke's rows give them.
       for (int32_t i = 0; i < count; ++i) {
         const bool newRow = i == 0 || uniform(0, 3) == 0;
