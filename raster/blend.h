@@ -132,30 +132,29 @@ struct FourPixels16 {
     high = _mm_unpackhi_epi32(doubled, doubled);
   };
   const __m128i alpha32 = _mm_srli_epi32(_mm_slli_epi32(v, 24), 24);
+  const __m128i cov16 = _mm_packs_epi32(cov32, cov32);
+  // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
+  // so neither is worked out.
+  __m128i na16 = full, w16 = cov16;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255))) != 0xFFFF) {
+    const __m128i alpha16 = _mm_packs_epi32(alpha32, alpha32);
+    na16 = _mm_add_epi16(alpha16, DivideLanesBy255(_mm_mullo_epi16(_mm_sub_epi16(full, alpha16), cov16)));
+    const __m128i na32 = _mm_unpacklo_epi16(na16, zero);
+    const __m128 quotient = _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(cov32, _mm_set1_epi32(255))),
+                                       _mm_cvtepi32_ps(na32));
+    // a' = 0 only when a and c are 0, where the weight is 255; the quotient is NaN there.
+    const __m128i isZero = _mm_cmpeq_epi32(na32, zero);
+    const __m128i w32 = _mm_or_si128(_mm_andnot_si128(isZero, _mm_cvttps_epi32(quotient)),
+                                     _mm_and_si128(isZero, _mm_set1_epi32(255)));
+    w16 = _mm_packs_epi32(w32, w32);
+  }
+  __m128i wLow, wHigh, naLow, naHigh;
+  spread(w16, wLow, wHigh);
+  spread(na16, naLow, naHigh);
   const auto mix = [&](__m128i old, __m128i w, __m128i na) {
     const __m128i x = _mm_add_epi16(_mm_mullo_epi16(old, _mm_sub_epi16(full, w)), _mm_mullo_epi16(shade, w));
     return _mm_or_si128(_mm_and_si128(DivideLanesBy255(x), colourLanes), _mm_andnot_si128(colourLanes, na));
   };
-  __m128i wLow, wHigh, naLow, naHigh;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255))) == 0xFFFF) {
-    // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
-    // so neither is worked out.
-    spread(_mm_packs_epi32(cov32, cov32), wLow, wHigh);
-    return _mm_packus_epi16(mix(_mm_unpacklo_epi8(v, zero), wLow, full), mix(_mm_unpackhi_epi8(v, zero), wHigh, full));
-  }
-  const __m128i cov16 = _mm_packs_epi32(cov32, cov32);
-  const __m128i alpha16 = _mm_packs_epi32(alpha32, alpha32);
-  const __m128i na16 = _mm_add_epi16(alpha16, DivideLanesBy255(_mm_mullo_epi16(_mm_sub_epi16(full, alpha16), cov16)));
-  const __m128i na32 = _mm_unpacklo_epi16(na16, zero);
-  const __m128 quotient = _mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(cov32, _mm_set1_epi32(255))),
-                                     _mm_cvtepi32_ps(na32));
-  // a' = 0 only when a and c are 0, where the weight is 255; the quotient is NaN there.
-  const __m128i isZero = _mm_cmpeq_epi32(na32, zero);
-  const __m128i w32 = _mm_or_si128(_mm_andnot_si128(isZero, _mm_cvttps_epi32(quotient)),
-                                   _mm_and_si128(isZero, _mm_set1_epi32(255)));
-  const __m128i w16 = _mm_packs_epi32(w32, w32);
-  spread(w16, wLow, wHigh);
-  spread(na16, naLow, naHigh);
   return _mm_packus_epi16(mix(_mm_unpacklo_epi8(v, zero), wLow, naLow),
                           mix(_mm_unpackhi_epi8(v, zero), wHigh, naHigh));
 }

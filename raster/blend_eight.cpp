@@ -40,25 +40,22 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256i BlendEightPixels8(__m256i v, 
   const __m256i zero = _mm256_setzero_si256();
   const __m256i full = _mm256_set1_epi16(255);
   const __m256i alpha32 = _mm256_srli_epi32(_mm256_slli_epi32(v, 24), 24);
-  __m256i wLow, wHigh, naLow, naHigh;
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha32, _mm256_set1_epi32(255))) == -1) {
-    // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
-    // so neither is worked out.
-    Spread(_mm256_packs_epi32(cov32, cov32), wLow, wHigh);
-    return _mm256_packus_epi16(Mix(_mm256_unpacklo_epi8(v, zero), wLow, full, shade),
-                               Mix(_mm256_unpackhi_epi8(v, zero), wHigh, full, shade));
-  }
   const __m256i cov16 = _mm256_packs_epi32(cov32, cov32);
-  const __m256i alpha16 = _mm256_packs_epi32(alpha32, alpha32);
-  const __m256i na16 =
-      _mm256_add_epi16(alpha16, DivideBy255(_mm256_mullo_epi16(_mm256_sub_epi16(full, alpha16), cov16)));
-  const __m256i na32 = _mm256_unpacklo_epi16(na16, zero);
-  const __m256 quotient = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(cov32, _mm256_set1_epi32(255))),
-                                        _mm256_cvtepi32_ps(na32));
-  const __m256i isZero = _mm256_cmpeq_epi32(na32, zero);
-  const __m256i w32 = _mm256_or_si256(_mm256_andnot_si256(isZero, _mm256_cvttps_epi32(quotient)),
-                                      _mm256_and_si256(isZero, _mm256_set1_epi32(255)));
-  const __m256i w16 = _mm256_packs_epi32(w32, w32);
+  // Every pixel opaque (as over a kept opaque original): a' = 255 + 0 and w = c × 255 / 255 = c,
+  // so neither is worked out.
+  __m256i na16 = full, w16 = cov16;
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha32, _mm256_set1_epi32(255))) != -1) {
+    const __m256i alpha16 = _mm256_packs_epi32(alpha32, alpha32);
+    na16 = _mm256_add_epi16(alpha16, DivideBy255(_mm256_mullo_epi16(_mm256_sub_epi16(full, alpha16), cov16)));
+    const __m256i na32 = _mm256_unpacklo_epi16(na16, zero);
+    const __m256 quotient = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(cov32, _mm256_set1_epi32(255))),
+                                          _mm256_cvtepi32_ps(na32));
+    const __m256i isZero = _mm256_cmpeq_epi32(na32, zero);
+    const __m256i w32 = _mm256_or_si256(_mm256_andnot_si256(isZero, _mm256_cvttps_epi32(quotient)),
+                                        _mm256_and_si256(isZero, _mm256_set1_epi32(255)));
+    w16 = _mm256_packs_epi32(w32, w32);
+  }
+  __m256i wLow, wHigh, naLow, naHigh;
   Spread(w16, wLow, wHigh);
   Spread(na16, naLow, naHigh);
   return _mm256_packus_epi16(Mix(_mm256_unpacklo_epi8(v, zero), wLow, naLow, shade),
@@ -290,6 +287,31 @@ struct CoverageGroup8 {
   }
 };
 
+// The groups of BlendListByCoverageEight8: the listed pixels gathered by their offsets, blended
+// as CoverageGroup8 blends a row's, and written back one by one.
+struct ListGroup8 {
+  uint8_t* base;
+  const int32_t *x, *y;
+  __m256i stride, shade;
+  __m256 scale;
+  MORVANE_AVX2 [[gnu::always_inline]] bool operator()(int32_t i, __m256 c, __m256 positive) {
+    const __m256i offsets =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), stride),
+                         _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)), 2));
+    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1);
+    const __m256i pixels = BlendEightPixels8(v, _mm256_cvttps_epi32(_mm256_mul_ps(scale, c)), shade);
+    int32_t out[8], at[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), offsets);
+    // Only the pixels with coverage above 0 are written, as the row blend leaves the others.
+    for (int blended = _mm256_movemask_ps(positive); blended != 0; blended &= blended - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(blended));
+      std::memcpy(base + at[k], &out[k], 4);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 MORVANE_AVX2 int32_t BlendRowByCoverageEight16(uint16_t* px, const ShapeColour<Pixel16>& colour, uint16_t opacity,
@@ -338,32 +360,9 @@ MORVANE_AVX2 int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colo
 MORVANE_AVX2 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride, const int32_t* x,
                                                const int32_t* y, const ShapeColour<Pixel8>& colour, uint8_t opacity,
                                                const float* coverage, int32_t count) {
-  const __m256i shade = ShadeOf(colour);
-  const __m256 scale = _mm256_set1_ps(static_cast<float>(opacity));
-  const __m256i stride = _mm256_set1_epi32(rowStride);
-  const __m256 zero = _mm256_setzero_ps();
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256 c = _mm256_loadu_ps(coverage + i);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) break;
-    const __m256 positive = _mm256_cmp_ps(c, zero, _CMP_GT_OS);
-    int blended = _mm256_movemask_ps(positive);
-    if (blended == 0) continue;
-    const __m256i offsets =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + i)), stride),
-                         _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)), 2));
-    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1);
-    const __m256i pixels = BlendEightPixels8(v, _mm256_cvttps_epi32(_mm256_mul_ps(scale, c)), shade);
-    int32_t out[8], at[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), offsets);
-    // Only the pixels with coverage above 0 are written, as the row blend leaves the others.
-    for (; blended != 0; blended &= blended - 1) {
-      const int k = __builtin_ctz(static_cast<unsigned>(blended));
-      std::memcpy(base + at[k], &out[k], 4);
-    }
-  }
-  return i;
+  ListGroup8 blend{base, x, y, _mm256_set1_epi32(rowStride), ShadeOf(colour),
+                   _mm256_set1_ps(static_cast<float>(opacity))};
+  return CoverageGroups(coverage, count, blend);
 }
 
 MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,

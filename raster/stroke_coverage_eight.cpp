@@ -19,23 +19,21 @@ namespace {
 
 using EightLanes = SegmentCoverage::EightLanes;
 
-// The clamped coverage of eight pixels at offsets (rx, ry) from the segment's start; rydy is
+// The squared distances of eight pixels at offsets (rx, ry) from the segment's start; rydy is
 // ry × dy.
-MORVANE_AVX2 [[gnu::always_inline]] inline __m256 GroupOfEight(const EightLanes& k, __m256 rx, __m256 ry,
-                                                               __m256 rydy) {
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 SquaredSums(const EightLanes& k, __m256 rx, __m256 ry,
+                                                              __m256 rydy) {
   __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(rx, k.dx), rydy), k.len2);
   t = _mm256_min_ps(t, k.one);   // t < 1 ? t : 1, NaN gives 1
   t = _mm256_max_ps(t, k.zero);  // t > 0 ? t : 0
   const __m256 ex = _mm256_sub_ps(rx, _mm256_mul_ps(t, k.dx));
   const __m256 ey = _mm256_sub_ps(ry, _mm256_mul_ps(t, k.dy));
-  const __m256 sum = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
-  const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
-  const __m256 none = _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS);
-  const __m256 decided = _mm256_or_ps(full, none);
-  __m256 c = _mm256_and_ps(full, k.one);
-  const int open = ~_mm256_movemask_ps(decided) & 0xFF;
-  if (open == 0) return c;
-  // Square roots for each half (four lanes) that holds an undecided lane.
+  return _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+}
+
+// The clamped coverage of the squared distances `sum` by their square roots, taken only for the
+// halves (four lanes) that hold a lane of `open`; the other lanes are left unspecified.
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 CoverageOfRoots(const EightLanes& k, __m256 sum, int open) {
   const __m256d unused = _mm256_setzero_pd();
   const __m256d low =
       (open & 0x0F) ? _mm256_sub_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(sum))), k.reach)
@@ -47,8 +45,20 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256 GroupOfEight(const EightLanes&
   // Clamp: v ≤ 0 gives 0, v ≥ 1 gives 1, NaN stays.
   v = _mm256_andnot_ps(_mm256_cmp_ps(v, k.zero, _CMP_LE_OS), v);
   const __m256 above = _mm256_cmp_ps(v, k.one, _CMP_GE_OS);
-  v = _mm256_or_ps(_mm256_and_ps(above, k.one), _mm256_andnot_ps(above, v));
-  return _mm256_or_ps(_mm256_and_ps(decided, c), _mm256_andnot_ps(decided, v));
+  return _mm256_or_ps(_mm256_and_ps(above, k.one), _mm256_andnot_ps(above, v));
+}
+
+// The clamped coverage of eight pixels at offsets (rx, ry) from the segment's start; rydy is
+// ry × dy.
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 GroupOfEight(const EightLanes& k, __m256 rx, __m256 ry,
+                                                               __m256 rydy) {
+  const __m256 sum = SquaredSums(k, rx, ry, rydy);
+  const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
+  const __m256 decided = _mm256_or_ps(full, _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS));
+  const __m256 c = _mm256_and_ps(full, k.one);
+  const int open = ~_mm256_movemask_ps(decided) & 0xFF;
+  if (open == 0) return c;
+  return _mm256_or_ps(_mm256_and_ps(decided, c), _mm256_andnot_ps(decided, CoverageOfRoots(k, sum, open)));
 }
 
 // The clamped coverage of pixels x .. x + 7 of a row.
@@ -117,12 +127,7 @@ MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLa
                                                                    float* sums, int32_t* at, int32_t pending) {
   const __m256 rx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + first))), k.ox);
   const __m256 ry = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + first))), k.oy);
-  __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(rx, k.dx), _mm256_mul_ps(ry, k.dy)), k.len2);
-  t = _mm256_min_ps(t, k.one);   // t < 1 ? t : 1, NaN gives 1
-  t = _mm256_max_ps(t, k.zero);  // t > 0 ? t : 0
-  const __m256 ex = _mm256_sub_ps(rx, _mm256_mul_ps(t, k.dx));
-  const __m256 ey = _mm256_sub_ps(ry, _mm256_mul_ps(t, k.dy));
-  const __m256 sum = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+  const __m256 sum = SquaredSums(k, rx, ry, _mm256_mul_ps(ry, k.dy));
   const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
   const __m256 none = _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS);
   _mm256_storeu_ps(out + first, _mm256_and_ps(full, k.one));
@@ -138,8 +143,8 @@ MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLa
 }  // namespace
 
 // A long list in two passes: first every pixel's squared distance, the decided coverages written
-// at once and the undecided sums packed together; then the square roots four packed sums at a
-// time. A thin stroke leaves about half its pixels undecided, scattered so that nearly every group
+// at once and the undecided sums packed together; then the square roots of the packed sums, only
+// the halves that hold one. A thin stroke leaves about half its pixels undecided, scattered so that nearly every group
 // of four held one: the roots, the slowest operation, ran on about twice the lanes they needed.
 // Short lists (the few pixels of a curve's segments) measured slower packed, the packing and the
 // placing of each root costing more than the roots saved, and keep the groups as they are.
@@ -165,17 +170,10 @@ MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int3
     // The last group overlaps the one before it (the list has at least eight pixels); a pixel it
     // decides again gets the same value.
     if (i < end) pending = DecideListGroup(k, x, y, end - 8, out, sums, at, pending);
-    for (int32_t j = 0; j < pending; j += 4) {
-      const __m256d root = _mm256_sub_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(_mm_loadu_ps(sums + j))), k.reach);
-      __m128 v = _mm_sub_ps(_mm256_castps256_ps128(k.half), _mm256_cvtpd_ps(root));
-      // Clamp: v ≤ 0 gives 0, v ≥ 1 gives 1, NaN stays.
-      const __m128 one = _mm256_castps256_ps128(k.one);
-      v = _mm_andnot_ps(_mm_cmple_ps(v, _mm256_castps256_ps128(k.zero)), v);
-      const __m128 above = _mm_cmpge_ps(v, one);
-      v = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, v));
-      float value[4];
-      _mm_storeu_ps(value, v);
-      const int32_t n = pending - j < 4 ? pending - j : 4;
+    for (int32_t j = 0; j < pending; j += 8) {
+      const int32_t n = pending - j < 8 ? pending - j : 8;
+      float value[8];
+      _mm256_storeu_ps(value, CoverageOfRoots(k, _mm256_loadu_ps(sums + j), (1 << n) - 1));
       for (int32_t l = 0; l < n; ++l) out[at[j + l]] = value[l];
     }
   }
