@@ -1,5 +1,6 @@
 #include "generator/build_chain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -25,7 +26,95 @@ inline bool ChannelMatches(typename P::Channel a, typename P::Channel b,
   }
 }
 
+// The pixels of the input the chain search reads: a candidate's pixel, and the first candidates
+// of the rings ahead asked for before they are read.
+template <class P>
+class RingReader {
+ public:
+  using Ch = typename P::Channel;
+
+  // Candidates read on the rings of radius up to maxRadius, whose offsets are drawn from
+  // `randomization` (0: none).
+  RingReader(const InputSurface<P>& input, int32_t maxRadius, const SweepAngles& sweeps, int32_t randomization)
+      : input_(input),
+        sweeps_(sweeps),
+        randomization_(randomization),
+        maxRadius_(maxRadius),
+        bandLeft_(-static_cast<int64_t>(maxRadius)),
+        bandRight_(static_cast<int64_t>(input.width) + maxRadius),
+        bandBottom_(static_cast<int64_t>(input.height) + maxRadius),
+        // Asking for pixels ahead pays only when the frame is larger than the caches; on a small
+        // one it is work for nothing.
+        prefetch_(static_cast<int64_t>(input.height) * input.rowStride * static_cast<int64_t>(sizeof(Ch)) >
+                  (int64_t{1} << 20)) {}
+
+  bool Prefetching() const { return prefetch_; }
+
+  // The pixel the candidate (sine, cosine) of the ring of radius `at` around (fx, fy) reads, or
+  // null when it lies outside the band around the image, where the ring's sweep ends.
+  [[gnu::always_inline]] const Ch* PixelInBand(double fx, double fy, double sine, double cosine, double at) const {
+    const int32_t x = TruncToInt32(sine * at + fx);
+    const int32_t y = TruncToInt32(cosine * at + fy);
+    if (x < bandLeft_ || y < bandLeft_ || x >= bandRight_ || y >= bandBottom_) return nullptr;
+    const Ch* pixel = input_.PixelAt(MirrorCoordinate(x, input_.width), MirrorCoordinate(y, input_.height));
+    if (prefetch_) __builtin_prefetch(pixel);
+    return pixel;
+  }
+
+  // Asks for the first few candidates of each ring after `asked` up to `through` (at most the
+  // largest), drawing their offsets from `peek`, which must stand after ring asked's draw; leaves
+  // `asked` and `peek` after the last ring asked for.
+  void AskForRings(double fx, double fy, int32_t through, int32_t& asked, RandomSource& peek) const {
+    if (!prefetch_) return;
+    while (asked < maxRadius_ && asked < through) {
+      ++asked;
+      const int32_t k = randomization_ != 0 ? peek.Next() % randomization_ : 0;
+      int32_t count = 0;
+      const double* angles = sweeps_.Table(k, count);
+      if (angles == nullptr) return;
+      const double radius = static_cast<float>(asked);
+      for (int32_t i = 0; i < kAheadPerRing && i < count; ++i) {
+        if (PixelInBand(fx, fy, angles[2 * i], angles[2 * i + 1], radius) == nullptr) break;
+      }
+    }
+  }
+
+  // How many rings ahead to ask for while a ring of `count` candidates is swept: the next one,
+  // or, for rings of one or two candidates (a narrow "Angle Range", each candidate on a row of its
+  // own), as many as hold about kAheadCandidates.
+  static int32_t RingsAhead(int32_t count) {
+    return count >= kAheadCandidates / 2 ? 1 : kAheadCandidates / std::max(count, 1);
+  }
+
+ private:
+  static constexpr int32_t kAheadPerRing = 4;
+  static constexpr int32_t kAheadCandidates = 8;
+
+  const InputSurface<P>& input_;
+  const SweepAngles& sweeps_;
+  int32_t randomization_, maxRadius_;
+  int64_t bandLeft_, bandRight_, bandBottom_;
+  bool prefetch_;
+};
+
 }  // namespace
+
+template <class P>
+void PrefetchChainStart(const InputSurface<P>& input, int32_t x0, int32_t y0, const GeneratorSettings<P>& settings,
+                        const SweepAngles& sweeps, RandomSource random) {
+  const int32_t size = ClampRadiusSetting(settings.size);
+  const int32_t maxRadius = size + ClampRadiusSetting(settings.sizeGrowth);
+  if (size > maxRadius) return;
+  const RingReader<P> reader(input, maxRadius, sweeps, settings.angleRandomization);
+  if (!reader.Prefetching()) return;
+  __builtin_prefetch(input.PixelAt(x0, y0));
+  RandomSource first = random;
+  const int32_t k = settings.angleRandomization != 0 ? first.Next() % settings.angleRandomization : 0;
+  int32_t count = 0;
+  if (sweeps.Table(k, count) == nullptr) return;
+  int32_t asked = size - 1;
+  reader.AskForRings(x0, y0, size - 1 + RingReader<P>::RingsAhead(count), asked, random);
+}
 
 template <class P>
 int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
@@ -47,10 +136,6 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
 
   const int32_t width = input.width;
   const int32_t height = input.height;
-  // A ring's sweep ends at the first candidate outside this band around the image.
-  const int64_t bandLeft = -static_cast<int64_t>(maxRadius);
-  const int64_t bandRight = static_cast<int64_t>(width) + maxRadius;
-  const int64_t bandBottom = static_cast<int64_t>(height) + maxRadius;
 
   const int32_t randomization = settings.angleRandomization;
 
@@ -75,10 +160,8 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
     }
   }
 
-  // Asking for pixels ahead pays only when the frame is larger than the caches; on a small one it
-  // is work for nothing.
-  const bool prefetch =
-      static_cast<int64_t>(height) * input.rowStride * static_cast<int64_t>(sizeof(Ch)) > (int64_t{1} << 20);
+  const RingReader<P> reader(input, maxRadius, sweeps, randomization);
+  const bool prefetch = reader.Prefetching();
   const auto matches = [&](const Ch* pixel) {
     return ChannelMatches<P>(pixel[1], sourceRed, threshold) &&
            ChannelMatches<P>(pixel[2], sourceGreen, threshold) &&
@@ -92,7 +175,6 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
   // Sixteen: eight left the search waiting on the input's pixels (a 1080p frame's rows are pages
   // apart), and sixteen measured 3-20 % quicker on the searching presets.
   constexpr int32_t kAhead = 16;
-  constexpr int32_t kAheadNextRing = 4;
   const Ch* ahead[kAhead];
 
   // Rings inside an 8-bit frame are tested eight candidates at a time where the processor can
@@ -106,6 +188,10 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
     const int32_t py = chain.y[chain.count - 1];
     const double fx = px, fy = py;
     bool found = false;
+    // The rings up to `asked` have had their first pixels asked for; `peek` holds the random
+    // sequence after ring asked's draw (a copy: the sequence itself is untouched).
+    int32_t asked = size;
+    RandomSource peek = random;
 
     for (int32_t r = size; r <= maxRadius && !found; ++r) {
       const int32_t k = randomization != 0 ? random.Next() % randomization : 0;
@@ -117,22 +203,12 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
         ++chain.count;
         found = true;
       };
-      // The pixel a candidate of the ring of radius `at` reads, or null when it lies outside
-      // the band around the image, where the ring's sweep ends.
-      const auto pixelInBand = [&](double sine, double cosine, double at) __attribute__((always_inline)) -> const Ch* {
-        const int32_t x = TruncToInt32(sine * at + fx);
-        const int32_t y = TruncToInt32(cosine * at + fy);
-        if (x < bandLeft || y < bandLeft || x >= bandRight || y >= bandBottom) return nullptr;
-        const Ch* pixel = input.PixelAt(MirrorCoordinate(x, width), MirrorCoordinate(y, height));
-        if (prefetch) __builtin_prefetch(pixel);
-        return pixel;
-      };
       int32_t count = 0;
       const double* angles = sweeps.Table(k, count);
       if (angles == nullptr) {
         // Untabled sweeps (controls far out of range) work each angle out as they go.
         sweeps.Visit(k, [&](double sine, double cosine) {
-          const Ch* pixel = pixelInBand(sine, cosine, radius);
+          const Ch* pixel = reader.PixelInBand(fx, fy, sine, cosine, radius);
           if (pixel == nullptr) return false;
           if (matches(pixel)) {
             record(sine, cosine);
@@ -142,20 +218,15 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
         });
         continue;
       }
-      // The next ring's first pixels, asked for now: its offset is the next random draw (taken
-      // from a copy, so the sequence is untouched), and when this ring finds nothing they are
-      // what the search reads next.
+      // The next rings' first pixels, asked for now: their offsets are the next random draws
+      // (taken from a copy, so the sequence is untouched), and when this ring finds nothing they
+      // are what the search reads next.
       const auto askForNextRing = [&]() __attribute__((always_inline)) {
-        if (prefetch && r < maxRadius) {
-          RandomSource peek = random;
-          const int32_t nextK = randomization != 0 ? peek.Next() % randomization : 0;
-          int32_t nextCount = 0;
-          const double* nextAngles = sweeps.Table(nextK, nextCount);
-          const double nextRadius = static_cast<float>(r + 1);
-          for (int32_t i = 0; i < kAheadNextRing && i < nextCount; ++i) {
-            if (pixelInBand(nextAngles[2 * i], nextAngles[2 * i + 1], nextRadius) == nullptr) break;
-          }
+        if (asked <= r) {
+          asked = r;
+          peek = random;
         }
+        reader.AskForRings(fx, fy, r + RingReader<P>::RingsAhead(count), asked, peek);
       };
       // Tests the candidates in sweep order; pixelOf(i) is candidate i's pixel.
       const auto sweep = [&](auto&& pixelOf) __attribute__((always_inline)) {
@@ -207,7 +278,7 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
         sweep(pixelOf);
       } else {
         sweep([&](int32_t i) __attribute__((always_inline)) {
-          return pixelInBand(angles[2 * i], angles[2 * i + 1], radius);
+          return reader.PixelInBand(fx, fy, angles[2 * i], angles[2 * i + 1], radius);
         });
       }
     }
@@ -217,6 +288,8 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
 }
 
 #define MORVANE_INSTANTIATE(P)                                                              \
+  template void PrefetchChainStart<P>(const InputSurface<P>&, int32_t, int32_t, const GeneratorSettings<P>&, \
+                                      const SweepAngles&, RandomSource);                           \
   template int32_t BuildChain<P>(const InputSurface<P>&, int32_t, int32_t, const ShapeColour<P>&, \
                                  const GeneratorSettings<P>&, const SweepAngles&, RandomSource&, \
                                  Chain&);

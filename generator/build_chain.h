@@ -60,6 +60,13 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
                    const ShapeColour<P>& source, const GeneratorSettings<P>& settings,
                    const SweepAngles& sweeps, RandomSource& random, Chain& chain);
 
+// Asks for the input pixels BuildChain reads first from (x0, y0) with `random` in this state (the
+// first candidates of the first rings), so that they are on their way before the search starts.
+// A hint to the memory: draws nothing from the caller's sequence and changes no result.
+template <class P>
+void PrefetchChainStart(const InputSurface<P>& input, int32_t x0, int32_t y0, const GeneratorSettings<P>& settings,
+                        const SweepAngles& sweeps, RandomSource random);
+
 template <class P>
 SweepAngles SweepAnglesOf(const GeneratorSettings<P>& settings, WorkerPool* pool = nullptr) {
   return SweepAngles(settings.startAngle, settings.angleRandomization, settings.angleRange, pool);

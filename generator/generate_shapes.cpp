@@ -70,6 +70,12 @@ struct BandAxis {
   int64_t Last(const PlacedShape<P>& shape) const { return columns ? shape.right : shape.bottom; }
 };
 
+// Shapes whose chains one task builds, for shapes with random numbers of their own. One shape a
+// task handed out a few hundred thousand tasks a frame where shapes are tiny ("Tiny Lines": 192 000
+// shapes), each taking its index from a counter the threads pass back and forth; a batch of 512
+// still gives 64 tasks to share out.
+constexpr int32_t kShapesPerTask = 8;
+
 // Columns of the frame in one step of the band cuts: 64 bytes of a row at 8 bits, so that where
 // rows start on a cache line no line is written by two threads.
 constexpr int32_t kCutStep = 16;
@@ -177,8 +183,10 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
   // (a host rendering in place gets the chains of a batch built before its drawing starts).
   const bool buildAhead = !SpanOf(output).Overlaps(SpanOf(view));
 
-  // The chains of shapes begin .. begin + size − 1 into `batch`: part `part` of Parts(size).
-  const auto parts = [ownNumbers](int32_t size) { return ownNumbers ? size : 1; };
+  // The chains of shapes begin .. begin + size − 1 into `batch`: part `part` of parts(size).
+  const auto parts = [ownNumbers](int32_t size) {
+    return ownNumbers ? (size + kShapesPerTask - 1) / kShapesPerTask : 1;
+  };
   const auto build = [&](int32_t begin, int32_t size, std::vector<PlacedShape<P>>& batch, int32_t part) {
     const auto place = [&](int32_t j, RandomSource& numbers) {
       PlacedShape<P>& shape = batch[j];
@@ -186,8 +194,12 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
       if (shape.placed) FindExtent(shape, lineWidth);
     };
     if (ownNumbers) {
-      RandomSource own(ShapeSeed(settings.seed, begin + part));
-      place(part, own);
+      const int32_t last = std::min(size, (part + 1) * kShapesPerTask);
+      for (int32_t j = part * kShapesPerTask; j < last; ++j) {
+        if (begin + j + 1 < plan.count) PrefetchShape(view, settings, plan, sweeps, begin + j + 1);
+        RandomSource own(ShapeSeed(settings.seed, begin + j));
+        place(j, own);
+      }
     } else {
       // One random sequence runs through all shapes, so they are placed one after the other.
       for (int32_t j = 0; j < size; ++j) place(j, random);

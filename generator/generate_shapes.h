@@ -71,6 +71,23 @@ bool PlaceShape(const InputSurface<P>& input, const GeneratorSettings<P>& settin
   return true;
 }
 
+// Asks for the input pixels shape i's placement and chain search read first, where they follow
+// from the shape's index ("Stable Random" and "Grid" reseed per shape; "Random" continues one
+// sequence, whose state is only known when the shapes before have been placed): its first
+// starting candidate and the first candidates of its first rings. The frame is far larger than
+// the caches and the next shape lies anywhere in it, so its first reads would each wait on memory.
+// A hint only: reads nothing and changes no result. i must be below plan.count.
+template <class P>
+void PrefetchShape(const InputSurface<P>& input, const GeneratorSettings<P>& settings, const ShapePlan& plan,
+                   const SweepAngles& sweeps, int32_t i) {
+  if (settings.startStrategy == kStartRandom) return;
+  RandomSource random(ShapeSeed(settings.seed, i));
+  int32_t x, y;
+  const auto first = [](int32_t, int32_t, bool) { return true; };
+  if (!FindStartingPoint(input.width, input.height, settings, plan.grid, i, random, first, x, y)) return;
+  PrefetchChainStart(input, x, y, settings, sweeps, random);
+}
+
 // The limit is checked before every shape i with i % 512 == 511; this is the first such i after
 // `after`.
 inline int64_t NextTimeCheck(int64_t after) {
@@ -101,6 +118,7 @@ void GenerateShapesInto(Target& target, const InputSurface<P>& input,
         clock.Milliseconds() - start >= kGenerationTimeLimitMs) {
       return;
     }
+    if (i + 1 < plan.count) PrefetchShape(input, settings, plan, sweeps, i + 1);
     if (settings.startStrategy != kStartRandom) random.Seed(ShapeSeed(settings.seed, i));
     if (PlaceShape(input, settings, plan, sweeps, i, random, source, chain)) {
       DrawShape(target, chain, source, settings);

@@ -50,21 +50,18 @@ inline bool PassesLuminosityGate(const typename P::Channel* pixel,
   return true;
 }
 
-// Chooses the starting point of shape i by the strategy; false when the shape is skipped.
-// For "Stable Random" and "Grid" the caller has reseeded `random` for this shape already.
-// input.width and input.height must be at least 1; for "Grid", grid.cells must exceed i.
-template <class P>
-bool ChooseStartingPoint(const InputSurface<P>& input, const GeneratorSettings<P>& settings,
-                         const GridLayout& grid, int32_t i, RandomSource& random, int32_t& x,
-                         int32_t& y) {
-  const int32_t width = input.width;
-  const int32_t height = input.height;
-
+// Chooses the starting point of shape i by the strategy, the first candidate for which
+// passes(x, y, alphaTest) holds; false when the shape is skipped. For "Stable Random" and "Grid"
+// the caller has reseeded `random` for this shape already. width and height must be at least 1;
+// for "Grid", grid.cells must exceed i.
+template <class P, class Passes>
+bool FindStartingPoint(int32_t width, int32_t height, const GeneratorSettings<P>& settings, const GridLayout& grid,
+                       int32_t i, RandomSource& random, const Passes& passes, int32_t& x, int32_t& y) {
   if (settings.startStrategy == kStartRandom || settings.startStrategy == kStartStableRandom) {
     for (int candidate = 0; candidate < 1024; ++candidate) {
       const int32_t cx = random.Next() % width;
       const int32_t cy = random.Next() % height;
-      if (PassesLuminosityGate<P>(input.PixelAt(cx, cy), settings, true)) {
+      if (passes(cx, cy, true)) {
         x = cx;
         y = cy;
         return true;
@@ -86,7 +83,7 @@ bool ChooseStartingPoint(const InputSurface<P>& input, const GeneratorSettings<P
     const int32_t cx = TruncToInt32(centreX);
     const int32_t cy = TruncToInt32(centreY);
     if (cx < 0 || cx >= width || cy < 0 || cy >= height) return false;
-    if (!PassesLuminosityGate<P>(input.PixelAt(cx, cy), settings, false)) return false;
+    if (!passes(cx, cy, false)) return false;
     x = cx;
     y = cy;
     return true;
@@ -102,14 +99,24 @@ bool ChooseStartingPoint(const InputSurface<P>& input, const GeneratorSettings<P
     if (cx >= width) cx = 2 * static_cast<int64_t>(width) - cx - 1;
     if (cy >= height) cy = 2 * static_cast<int64_t>(height) - cy - 1;
     if (cx < 0 || cy < 0) continue;
-    if (PassesLuminosityGate<P>(input.PixelAt(static_cast<int32_t>(cx), static_cast<int32_t>(cy)),
-                                settings, true)) {
+    if (passes(static_cast<int32_t>(cx), static_cast<int32_t>(cy), true)) {
       x = static_cast<int32_t>(cx);
       y = static_cast<int32_t>(cy);
       return true;
     }
   }
   return false;
+}
+
+// The starting point of shape i: the first candidate whose input pixel passes the luminosity gate.
+template <class P>
+bool ChooseStartingPoint(const InputSurface<P>& input, const GeneratorSettings<P>& settings,
+                         const GridLayout& grid, int32_t i, RandomSource& random, int32_t& x,
+                         int32_t& y) {
+  const auto passes = [&](int32_t cx, int32_t cy, bool alphaTest) {
+    return PassesLuminosityGate<P>(input.PixelAt(cx, cy), settings, alphaTest);
+  };
+  return FindStartingPoint(input.width, input.height, settings, grid, i, random, passes, x, y);
 }
 
 }  // namespace morvane
