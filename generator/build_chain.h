@@ -30,6 +30,19 @@ struct Chain {
   int32_t count = 0;
 };
 
+// A chain's points where they are kept: a Chain, or a packed copy of its first `count` points.
+struct ChainPoints {
+  const int32_t* x;
+  const int32_t* y;
+  const int32_t* radius;  // as Chain::radius
+  int32_t count;
+
+  ChainPoints(const int32_t* px, const int32_t* py, const int32_t* pradius, int32_t n)
+      : x(px), y(py), radius(pradius), count(n) {}
+  ChainPoints(const Chain& chain)  // NOLINT(google-explicit-constructor): a chain is its points
+      : ChainPoints(chain.x, chain.y, chain.radius, chain.count) {}
+};
+
 // size and sizeGrowth are each held to +-2^16 pixels (valid controls stay below 1024 even when
 // scaled up), which keeps every chain coordinate, and every difference of two of them, far
 // inside int32_t for the extents the generator accepts.

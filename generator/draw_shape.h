@@ -167,7 +167,7 @@ void DrawClosedOutline(Target& target, const Point (&v)[N], float lineWidth,
 // Draws the shape of chain (chain.count points) with the source colour; its alpha (channel 3)
 // scales every piece's opacity. Chain coordinates must lie within the band BuildChain keeps.
 template <class P, class Target>
-void DrawShape(Target& target, const Chain& chain, const ShapeColour<P>& source,
+void DrawShape(Target& target, const ChainPoints& chain, const ShapeColour<P>& source,
                const GeneratorSettings<P>& settings) {
   const int32_t m = chain.count;
   const int32_t type = settings.shapeType;

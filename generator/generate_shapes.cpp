@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "generator/worker_pool.h"
@@ -20,16 +21,46 @@ namespace {
 // is the same whatever the number of threads.
 template <class P>
 struct PlacedShape {
-  // Provided, so that a vector of them leaves the chains' point arrays unwritten (with the
-  // implicit constructor, value-initialisation zeroes all of each 6 KB chain: megabytes per render
-  // written, and their pages faulted in, before any shape is placed). Only points a search has
-  // found are read.
-  PlacedShape() {}
   bool placed = false;
   ShapeColour<P> source{};
-  Chain chain;
+  // Its chain's points in the batch's store (Batch): `count` of them from `first`.
+  int32_t first = 0, count = 0;
   // Rows outside top..bottom and columns outside left..right receive nothing from this shape.
   int64_t top = 0, bottom = 0, left = 0, right = 0;
+};
+
+// The shapes of a batch and their chains' points, packed: shape j's chain is written within the
+// room of kChainCapacity points from j × kChainCapacity on, after the chains of the shapes before
+// it that the same task built, so that tasks write apart and most of the store is never touched.
+// A Chain per shape (6 KB, nearly all of it unused by a short chain) spread each batch over two
+// pages per shape, and the first touch of each page costs a fault: about 2 000 a render, a
+// millisecond of a mosaic's 4.
+template <class P>
+struct Batch {
+  explicit Batch(size_t size)
+      : shapes(size),
+        // Left uninitialised: only the points of found chains are written, and only they are read.
+        x(std::make_unique_for_overwrite<int32_t[]>(size * kChainCapacity)),
+        y(std::make_unique_for_overwrite<int32_t[]>(size * kChainCapacity)),
+        radius(std::make_unique_for_overwrite<int32_t[]>(size * kChainCapacity)) {}
+
+  // Keeps the chain's points for shape j at `at` (see above) and returns where the next shape of
+  // the same task starts.
+  int32_t Keep(PlacedShape<P>& shape, const Chain& chain, int32_t at) {
+    std::copy(chain.x, chain.x + chain.count, x.get() + at);
+    std::copy(chain.y, chain.y + chain.count, y.get() + at);
+    std::copy(chain.radius, chain.radius + chain.count, radius.get() + at);
+    shape.first = at;
+    shape.count = chain.count;
+    return at + chain.count;
+  }
+
+  ChainPoints PointsOf(const PlacedShape<P>& shape) const {
+    return ChainPoints(x.get() + shape.first, y.get() + shape.first, radius.get() + shape.first, shape.count);
+  }
+
+  std::vector<PlacedShape<P>> shapes;
+  std::unique_ptr<int32_t[]> x, y, radius;
 };
 
 // Rows and columns beyond which nothing of the shape is drawn. Every piece stays within the
@@ -38,8 +69,7 @@ struct PlacedShape {
 // of a midpoint, squares within half a diagonal of one, strokes within the line width of their
 // segment.
 template <class P>
-void FindExtent(PlacedShape<P>& shape, float lineWidth) {
-  const Chain& c = shape.chain;
+void FindExtent(PlacedShape<P>& shape, const Chain& c, float lineWidth) {
   int64_t top = c.y[0], bottom = c.y[0], left = c.x[0], right = c.x[0], step = 0;
   for (int32_t i = 1; i < c.count; ++i) {
     top = std::min<int64_t>(top, c.y[i]);
@@ -171,8 +201,7 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
   const int32_t bands = std::min(extent, pool.Threads() * (ownNumbers ? 1 : 4));
   // The batch being drawn and the next one, whose chains are built meanwhile.
   const size_t batchSize = static_cast<size_t>(std::min(plan.count, kTimeCheckInterval));
-  std::vector<PlacedShape<P>> batches[2] = {std::vector<PlacedShape<P>>(batchSize),
-                                            std::vector<PlacedShape<P>>(batchSize)};
+  Batch<P> batches[2] = {Batch<P>(batchSize), Batch<P>(batchSize)};
   std::vector<int64_t> steps(axis.columns ? static_cast<size_t>(extent / kCutStep + 2) : 0);
   // Bands of equal height, kept for randomly placed shapes, which spread over the frame; a Grid
   // batch lies in a strip, and its cuts are balanced batch by batch.
@@ -187,32 +216,39 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
   const auto parts = [ownNumbers](int32_t size) {
     return ownNumbers ? (size + kShapesPerTask - 1) / kShapesPerTask : 1;
   };
-  const auto build = [&](int32_t begin, int32_t size, std::vector<PlacedShape<P>>& batch, int32_t part) {
-    const auto place = [&](int32_t j, RandomSource& numbers) {
-      PlacedShape<P>& shape = batch[j];
-      shape.placed = PlaceShape(view, settings, plan, sweeps, begin + j, numbers, shape.source, shape.chain);
-      if (shape.placed) FindExtent(shape, lineWidth);
+  const auto build = [&](int32_t begin, int32_t size, Batch<P>& batch, int32_t part) {
+    Chain chain;
+    // Shapes first .. last − 1, their chains packed from first's room on.
+    const auto placeAll = [&](int32_t first, int32_t last, auto&& numbersOf) {
+      int32_t at = first * kChainCapacity;
+      for (int32_t j = first; j < last; ++j) {
+        PlacedShape<P>& shape = batch.shapes[j];
+        shape.placed = PlaceShape(view, settings, plan, sweeps, begin + j, numbersOf(j), shape.source, chain);
+        if (!shape.placed) continue;
+        FindExtent(shape, chain, lineWidth);
+        at = batch.Keep(shape, chain, at);
+      }
     };
     if (ownNumbers) {
-      const int32_t last = std::min(size, (part + 1) * kShapesPerTask);
-      for (int32_t j = part * kShapesPerTask; j < last; ++j) {
+      RandomSource own;
+      placeAll(part * kShapesPerTask, std::min(size, (part + 1) * kShapesPerTask), [&](int32_t j) -> RandomSource& {
         if (begin + j + 1 < plan.count) PrefetchShape(view, settings, plan, sweeps, begin + j + 1);
-        RandomSource own(ShapeSeed(settings.seed, begin + j));
-        place(j, own);
-      }
+        own.Seed(ShapeSeed(settings.seed, begin + j));
+        return own;
+      });
     } else {
       // One random sequence runs through all shapes, so they are placed one after the other.
-      for (int32_t j = 0; j < size; ++j) place(j, random);
+      placeAll(0, size, [&](int32_t) -> RandomSource& { return random; });
     }
   };
-  const auto draw = [&](const std::vector<PlacedShape<P>>& batch, int32_t size, int32_t band) {
+  const auto draw = [&](const Batch<P>& batch, int32_t size, int32_t band) {
     const int32_t first = cuts[band], end = cuts[band + 1];
     if (first >= end) return;
     RasterTarget<P> target{output.Band(axis.columns, first, end)};
     for (int32_t j = 0; j < size; ++j) {
-      const PlacedShape<P>& shape = batch[j];
+      const PlacedShape<P>& shape = batch.shapes[j];
       if (!shape.placed || axis.Last(shape) < first || axis.First(shape) >= end) continue;
-      DrawShape(target, shape.chain, shape.source, settings);
+      DrawShape(target, batch.PointsOf(shape), shape.source, settings);
     }
   };
   const auto batchEnd = [&plan](int32_t begin) {
@@ -222,11 +258,11 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
   int32_t begin = 0, end = batchEnd(0), current = 0;
   pool.ForEach(parts(end), [&](int32_t part) { build(0, end, batches[0], part); });
   for (;;) {
-    const std::vector<PlacedShape<P>>& batch = batches[current];
+    const Batch<P>& batch = batches[current];
     const int32_t size = end - begin;
-    if (axis.columns) BalanceBands(batch, size, axis, extent, steps, cuts);
+    if (axis.columns) BalanceBands(batch.shapes, size, axis, extent, steps, cuts);
     const int32_t next = end, nextSize = end < plan.count ? batchEnd(end) - end : 0;
-    std::vector<PlacedShape<P>>& following = batches[1 - current];
+    Batch<P>& following = batches[1 - current];
     const int32_t nextParts = buildAhead && nextSize > 0 ? parts(nextSize) : 0;
     // One task list: for one random sequence its chains first, so that a thread starts on them
     // at once; for chains of their own the bands first, the chains filling in behind them.
