@@ -22,8 +22,11 @@ namespace {
 constexpr int32_t kNoSpanMin = std::numeric_limits<int32_t>::max();
 constexpr int32_t kNoSpanMax = std::numeric_limits<int32_t>::min();
 
-// Discs up to this far from their centre (in rows) have their rows asked for before drawing.
-constexpr int64_t kPrefetchedReach = 24;
+// Discs up to this far from their centre (in rows) have their rows asked for before drawing,
+// line by line. Asked for at their ends and middle only, and only up to 24 rows, discs waited on
+// the lines between (Blurry Watercolor, one thread: 16-bit 213 -> 134 ms, float 274 -> 115; Dense
+// Pointillism float 304 -> 226). Larger discs were not measured.
+constexpr int64_t kPrefetchedReach = 64;
 
 // Last step k of the octant walk. The shortened π/4 and the double product are part of the
 // picture: they decide how far the two mirrored octants overlap.
@@ -121,15 +124,13 @@ void FillCircle(const Surface<P>& surface, int32_t cx, int32_t cy, int32_t radiu
   std::fill(spanMin, spanMin + rows, kNoSpanMin);
   std::fill(spanMax, spanMax + rows, kNoSpanMax);
 
-  // A small disc's rows, at their ends and middle. Larger discs measured slower with it (their
-  // rows span more lines than three, and the caches' own prefetching follows their spans).
+  // The disc's rows, line by line, before any is drawn.
   if (rowReach <= kPrefetchedReach) {
-    const int32_t columns[3] = {static_cast<int32_t>(std::clamp<int64_t>(x - rowReach - 1, 0, surface.width - 1)),
-                                static_cast<int32_t>(std::clamp<int64_t>(x, 0, surface.width - 1)),
-                                static_cast<int32_t>(std::clamp<int64_t>(x + rowReach + 1, 0, surface.width - 1))};
+    const int32_t left = static_cast<int32_t>(std::clamp<int64_t>(x - rowReach - 1, 0, surface.width - 1));
+    const int32_t right = static_cast<int32_t>(std::clamp<int64_t>(x + rowReach + 1, 0, surface.width - 1));
     const int64_t last = std::min<int64_t>(lastRow + 1, surface.WriteBottom() - 1);
     for (int64_t row = std::max<int64_t>(firstRow - 1, surface.WriteTop()); row <= last; ++row) {
-      for (const int32_t column : columns) surface.Prefetch(column, static_cast<int32_t>(row));
+      surface.PrefetchRow(left, right, static_cast<int32_t>(row));
     }
   }
 

@@ -211,8 +211,7 @@ void FillPolygon(const Surface<P>& surface, const Point (&v)[N], const Edge (&sc
   for (int32_t row = table.firstRow; row <= table.lastRow; ++row) {
     const int32_t lo = table.spanMin[row - table.firstRow], hi = table.spanMax[row - table.firstRow];
     if (lo > hi || hi < 0 || lo >= surface.width) continue;
-    surface.Prefetch(std::max(lo, 1) - 1, row);
-    surface.Prefetch(std::min(hi, surface.width - 2) + 1, row);
+    surface.PrefetchRow(std::max(lo, 1) - 1, std::min(hi, surface.width - 2) + 1, row);
   }
   // Both passes read the finished table, so band and span pixels never overlap.
   for (const Edge& e : bands) {

@@ -20,8 +20,7 @@ void FillRect(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, int
   const int32_t yStart = std::max(yMin, surface.WriteTop());
   const int32_t yEnd = std::min(yMax, surface.WriteBottom() - 1);
   if (yStart > yEnd || xStart > xEnd) return;  // outside the band being drawn
-  // The start of each row (the rest follows it in order, which the caches' own prefetching sees).
-  for (int32_t y = yStart; y <= yEnd; ++y) surface.Prefetch(xStart, y);
+  for (int32_t y = yStart; y <= yEnd; ++y) surface.PrefetchRow(xStart, xEnd, y);
   FixedCoverageBlend<P> blend(colour, opacity);
   for (int32_t y = yStart; y <= yEnd; ++y) blend.Run(surface.PixelAt(xStart, y), xEnd - xStart + 1);
 }

@@ -38,6 +38,20 @@ struct WriteArea {
   }
 };
 
+// Asks for the cache line holding p (a hint only). Written as an instruction the compiler must
+// keep: GCC 12 deletes __builtin_prefetch calls in some loops whose only work they are (a row's
+// lines asked for one by one compiled to nothing, depending on how the bound was written).
+inline void PrefetchLine(const void* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// The most cache lines of a row Surface::PrefetchRow asks for (32: 2 KB, 512 pixels at 8 bits).
+inline constexpr int64_t kPrefetchedRowLines = 32;
+
 // Ch is the channel type, const for an image that is only read.
 //
 // Drawing may be limited to the rows clipTop ≤ y < clipBottom and the columns clipLeft ≤ x <
@@ -78,7 +92,17 @@ struct Surface {
   // Asks for pixel (x, y), inside the image, ahead of writing it (a hint only). The frame is far
   // larger than the caches and every row lies on lines of its own, so a shape asks for each of its
   // rows before drawing any: the rows then arrive together instead of one after the other.
-  void Prefetch(int32_t x, int32_t y) const { __builtin_prefetch(PixelAt(x, y), 1); }
+  void Prefetch(int32_t x, int32_t y) const { PrefetchLine(PixelAt(x, y)); }
+  // Asks for pixels lo..hi of row y (lo ≤ hi, both inside the image) by their cache lines, up to
+  // maxLines from lo and the line of hi: with only a span's ends asked for, a shape's blends wait
+  // on the lines between them (the caches' own prefetching does not run ahead of a row it has not
+  // seen, and the rows lie pages apart). Beyond maxLines it does follow a row read in order.
+  void PrefetchRow(int32_t lo, int32_t hi, int32_t y, int64_t maxLines = kPrefetchedRowLines) const {
+    constexpr int64_t kLinePixels = 64 / (4 * static_cast<int64_t>(sizeof(Ch)));
+    const int64_t last = std::min<int64_t>(hi, lo + maxLines * kLinePixels);
+    for (int64_t x = lo; x < last; x += kLinePixels) Prefetch(static_cast<int32_t>(x), y);
+    Prefetch(hi, y);
+  }
 };
 
 template <class P>
