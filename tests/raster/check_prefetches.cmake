@@ -5,13 +5,8 @@
 # compiler must keep; this guards it.
 # Usage: cmake -DOBJDUMP=... -DMODULE=.../Morvane.so -P check_prefetches.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -d -C --no-show-raw-insn ${MODULE}
-  OUTPUT_VARIABLE dump ERROR_VARIABLE dump_error RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d ${MODULE} failed (${rc}): ${dump_error}")
-endif()
-string(REPLACE ";" "," dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+include(${CMAKE_CURRENT_LIST_DIR}/../objdump_lines.cmake)
+morvane_objdump_lines(${OBJDUMP} ${MODULE} lines -d -C --no-show-raw-insn)
 # Each rasteriser's functions (every depth's instantiation), found by the start of their names.
 set(rasterisers "FillCircle" "FillRect" "FillPolygon" "ScanSegment")
 set(patterns "<void morvane::FillCircle<" "<void morvane::FillRect<"

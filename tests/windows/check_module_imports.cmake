@@ -17,13 +17,8 @@ list(JOIN maths_names "|" maths_alternatives)
 # Plain, float and long double variants, the CRT's underscored spellings, and MSVC's _CI intrinsics.
 set(maths_regex "^_*(${maths_alternatives})[fl]?$|^_CI")
 
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE}
-  OUTPUT_VARIABLE dump ERROR_VARIABLE dump_error RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed (${rc}): ${dump_error}")
-endif()
-string(REPLACE ";" "," dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+include(${CMAKE_CURRENT_LIST_DIR}/../objdump_lines.cmake)
+morvane_objdump_lines(${OBJDUMP} ${MODULE} lines -p)
 
 set(section "")
 set(dll "")

@@ -6,13 +6,8 @@
 # that the module holds 256-bit code at all, so that the check is not vacuous.
 # Usage: cmake -DOBJDUMP=... -DMODULE=.../Morvane.aex -P check_stack_vector_moves.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${MODULE}
-  OUTPUT_VARIABLE dump ERROR_VARIABLE dump_error RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d ${MODULE} failed (${rc}): ${dump_error}")
-endif()
-string(REPLACE ";" "," dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+include(${CMAKE_CURRENT_LIST_DIR}/../objdump_lines.cmake)
+morvane_objdump_lines(${OBJDUMP} ${MODULE} lines -d --no-show-raw-insn)
 set(aligned "")
 set(wide 0)
 foreach(line IN LISTS lines)
