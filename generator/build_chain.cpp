@@ -26,6 +26,12 @@ inline bool ChannelMatches(typename P::Channel a, typename P::Channel b,
   }
 }
 
+// The offset of a ring's sweep: the ring's random draw, or 0 without randomization (which draws
+// nothing).
+inline int32_t RingOffset(RandomSource& random, int32_t randomization) {
+  return randomization != 0 ? random.Next() % randomization : 0;
+}
+
 // The pixels of the input the chain search reads: a candidate's pixel, and the first candidates
 // of the rings ahead asked for before they are read.
 template <class P>
@@ -57,7 +63,7 @@ class RingReader {
     const int32_t y = TruncToInt32(cosine * at + fy);
     if (x < bandLeft_ || y < bandLeft_ || x >= bandRight_ || y >= bandBottom_) return nullptr;
     const Ch* pixel = input_.PixelAt(MirrorCoordinate(x, input_.width), MirrorCoordinate(y, input_.height));
-    if (prefetch_) __builtin_prefetch(pixel);
+    if (prefetch_) PrefetchLine(pixel);
     return pixel;
   }
 
@@ -68,7 +74,7 @@ class RingReader {
     if (!prefetch_) return;
     while (asked < maxRadius_ && asked < through) {
       ++asked;
-      const int32_t k = randomization_ != 0 ? peek.Next() % randomization_ : 0;
+      const int32_t k = RingOffset(peek, randomization_);
       int32_t count = 0;
       const double* angles = sweeps_.Table(k, count);
       if (angles == nullptr) return;
@@ -107,9 +113,9 @@ void PrefetchChainStart(const InputSurface<P>& input, int32_t x0, int32_t y0, co
   if (size > maxRadius) return;
   const RingReader<P> reader(input, maxRadius, sweeps, settings.angleRandomization);
   if (!reader.Prefetching()) return;
-  __builtin_prefetch(input.PixelAt(x0, y0));
+  PrefetchLine(input.PixelAt(x0, y0));
   RandomSource first = random;
-  const int32_t k = settings.angleRandomization != 0 ? first.Next() % settings.angleRandomization : 0;
+  const int32_t k = RingOffset(first, settings.angleRandomization);
   int32_t count = 0;
   if (sweeps.Table(k, count) == nullptr) return;
   int32_t asked = size - 1;
@@ -194,7 +200,7 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
     RandomSource peek = random;
 
     for (int32_t r = size; r <= maxRadius && !found; ++r) {
-      const int32_t k = randomization != 0 ? random.Next() % randomization : 0;
+      const int32_t k = RingOffset(random, randomization);
       const double radius = static_cast<float>(r);
       const auto record = [&](double sine, double cosine) {
         chain.x[chain.count] = TruncToInt32(sine * radius + fx);
@@ -251,7 +257,7 @@ int32_t BuildChain(const InputSurface<P>& input, int32_t x0, int32_t y0,
         const auto pixelOf = [&](int32_t i) __attribute__((always_inline)) {
           const Ch* pixel = input.PixelAt(static_cast<int32_t>(angles[2 * i] * radius + fx),
                                           static_cast<int32_t>(angles[2 * i + 1] * radius + fy));
-          if (prefetch) __builtin_prefetch(pixel);
+          if (prefetch) PrefetchLine(pixel);
           return pixel;
         };
 #if defined(MORVANE_EIGHT_LANES)

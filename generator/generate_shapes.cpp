@@ -222,6 +222,7 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
     const auto placeAll = [&](int32_t first, int32_t last, auto&& numbersOf) {
       int32_t at = first * kChainCapacity;
       for (int32_t j = first; j < last; ++j) {
+        if (begin + j + 1 < plan.count) PrefetchShape(view, settings, plan, sweeps, begin + j + 1);
         PlacedShape<P>& shape = batch.shapes[j];
         shape.placed = PlaceShape(view, settings, plan, sweeps, begin + j, numbersOf(j), shape.source, chain);
         if (!shape.placed) continue;
@@ -232,7 +233,6 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
     if (ownNumbers) {
       RandomSource own;
       placeAll(part * kShapesPerTask, std::min(size, (part + 1) * kShapesPerTask), [&](int32_t j) -> RandomSource& {
-        if (begin + j + 1 < plan.count) PrefetchShape(view, settings, plan, sweeps, begin + j + 1);
         own.Seed(ShapeSeed(settings.seed, begin + j));
         return own;
       });

@@ -48,11 +48,8 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256 CoverageOfRoots(const EightLan
   return _mm256_or_ps(_mm256_and_ps(above, k.one), _mm256_andnot_ps(above, v));
 }
 
-// The clamped coverage of eight pixels at offsets (rx, ry) from the segment's start; rydy is
-// ry × dy.
-MORVANE_AVX2 [[gnu::always_inline]] inline __m256 GroupOfEight(const EightLanes& k, __m256 rx, __m256 ry,
-                                                               __m256 rydy) {
-  const __m256 sum = SquaredSums(k, rx, ry, rydy);
+// The clamped coverage of eight pixels whose squared distances are `sum`.
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 CoverageOfSums(const EightLanes& k, __m256 sum) {
   const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
   const __m256 decided = _mm256_or_ps(full, _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS));
   const __m256 c = _mm256_and_ps(full, k.one);
@@ -64,15 +61,20 @@ MORVANE_AVX2 [[gnu::always_inline]] inline __m256 GroupOfEight(const EightLanes&
 // The clamped coverage of pixels x .. x + 7 of a row.
 MORVANE_AVX2 [[gnu::always_inline]] inline __m256 RowGroupOfEight(const EightLanes& k, int32_t x) {
   const __m256 rx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes)), k.ox);
-  return GroupOfEight(k, rx, k.ry, k.rydy);
+  return CoverageOfSums(k, SquaredSums(k, rx, k.ry, k.rydy));
 }
 
-// The clamped coverage of the eight pixels (x[i], y[i]), of any rows.
-MORVANE_AVX2 [[gnu::always_inline]] inline __m256 ListGroupOfEight(const EightLanes& k, const int32_t* x,
-                                                                   const int32_t* y) {
+// The squared distances of the eight listed pixels (x[i], y[i]), of any rows.
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 ListSums(const EightLanes& k, const int32_t* x, const int32_t* y) {
   const __m256 rx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x))), k.ox);
   const __m256 ry = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y))), k.oy);
-  return GroupOfEight(k, rx, ry, _mm256_mul_ps(ry, k.dy));
+  return SquaredSums(k, rx, ry, _mm256_mul_ps(ry, k.dy));
+}
+
+// The clamped coverage of the eight listed pixels (x[i], y[i]).
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 ListGroupOfEight(const EightLanes& k, const int32_t* x,
+                                                                   const int32_t* y) {
+  return CoverageOfSums(k, ListSums(k, x, y));
 }
 
 }  // namespace
@@ -125,9 +127,7 @@ constexpr PackedLanes kPackedLanes;
 MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLanes& k, const int32_t* x,
                                                                    const int32_t* y, int32_t first, float* out,
                                                                    float* sums, int32_t* at, int32_t pending) {
-  const __m256 rx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + first))), k.ox);
-  const __m256 ry = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + first))), k.oy);
-  const __m256 sum = SquaredSums(k, rx, ry, _mm256_mul_ps(ry, k.dy));
+  const __m256 sum = ListSums(k, x + first, y + first);
   const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
   const __m256 none = _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS);
   _mm256_storeu_ps(out + first, _mm256_and_ps(full, k.one));
