@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "generator/sweep_angles_p.h"
+
 namespace morvane {
 namespace {
 
@@ -45,7 +47,21 @@ SweepAngles::SweepAngles(int32_t startAngle, int32_t angleRandomization, int32_t
   const auto fill = [this, offsets](int32_t task) {
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(offsets, int64_t{task + 1} * kSweepsPerTask));
     for (int32_t k = task * kSweepsPerTask; k < end; ++k) {
-      double* out = values_.data() + first_[k];
+      double* const values = values_.data() + first_[k];
+#if defined(MORVANE_EIGHT_LANES)
+      if (kEightLanes) {
+        // The angles first, then their sines and cosines four at a time in their place.
+        double* out = values;
+        ForEachAngle(k, [&out](float angle) {
+          *out = angle;
+          out += 2;
+          return true;
+        });
+        SinesAndCosinesEight(values, counts_[k]);
+        continue;
+      }
+#endif
+      double* out = values;
       ForEachAngle(k, [&out](float angle) {
         SinCos(angle, out[0], out[1]);
         out += 2;
