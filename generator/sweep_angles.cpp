@@ -9,7 +9,7 @@ namespace morvane {
 namespace {
 
 constexpr int64_t kMaxOffsets = 361;
-constexpr size_t kMaxSweepLength = 1024;
+constexpr int32_t kMaxSweepLength = 1024;
 
 }  // namespace
 
@@ -25,56 +25,62 @@ SweepAngles::SweepAngles(int32_t startAngle, int32_t angleRandomization, int32_t
   const int64_t offsets = angleRandomization == 0 ? 1 : std::llabs(int64_t{angleRandomization});
   if (offsets > kMaxOffsets) return;
   // The sweeps' lengths first (float additions only), so that the table is allocated once and
-  // its parts can be filled in any order.
+  // its parts can be filled in any order; a few sweeps per task on a pool, for both passes.
   first_.resize(static_cast<size_t>(offsets));
   counts_.resize(static_cast<size_t>(offsets));
+  constexpr int32_t kSweepsPerTask = 8;
+  const int32_t tasks = static_cast<int32_t>((offsets + kSweepsPerTask - 1) / kSweepsPerTask);
+  const auto forEachTask = [pool, tasks, offsets](auto&& sweep) {
+    const auto task = [&](int32_t t) {
+      const int32_t end = static_cast<int32_t>(std::min<int64_t>(offsets, int64_t{t + 1} * kSweepsPerTask));
+      for (int32_t k = t * kSweepsPerTask; k < end; ++k) sweep(k);
+    };
+    if (pool != nullptr && pool->Threads() > 1) {
+      pool->ForEach(tasks, [&task](int32_t t) { task(t); });
+    } else {
+      for (int32_t t = 0; t < tasks; ++t) task(t);
+    }
+  };
+  // A sweep longer than the table takes is marked −1.
+  forEachTask([this](int32_t k) {
+    int32_t count = 0;
+    ForEachAngle(k, [&count](float) { return ++count <= kMaxSweepLength; });
+    counts_[k] = count > kMaxSweepLength ? -1 : count;
+  });
   size_t total = 0;
   for (int32_t k = 0; k < offsets; ++k) {
-    size_t count = 0;
-    ForEachAngle(k, [&count](float) { return ++count <= kMaxSweepLength; });
-    if (count > kMaxSweepLength) {
+    if (counts_[k] < 0) {
       first_.clear();
       counts_.clear();
       return;
     }
     first_[k] = static_cast<int32_t>(2 * total);
-    counts_[k] = static_cast<int32_t>(count);
-    total += count;
+    total += static_cast<size_t>(counts_[k]);
   }
-  values_.resize(2 * total);
-  // Each sweep's sines and cosines, a few sweeps per task on a pool.
-  constexpr int32_t kSweepsPerTask = 8;
-  const auto fill = [this, offsets](int32_t task) {
-    const int32_t end = static_cast<int32_t>(std::min<int64_t>(offsets, int64_t{task + 1} * kSweepsPerTask));
-    for (int32_t k = task * kSweepsPerTask; k < end; ++k) {
-      double* const values = values_.data() + first_[k];
+  // Left uninitialised: the fill writes every entry.
+  values_ = std::make_unique_for_overwrite<double[]>(2 * total);
+  forEachTask([this](int32_t k) {
+    double* const values = values_.get() + first_[k];
 #if defined(MORVANE_EIGHT_LANES)
-      if (kEightLanes) {
-        // The angles first, then their sines and cosines four at a time in their place.
-        double* out = values;
-        ForEachAngle(k, [&out](float angle) {
-          *out = angle;
-          out += 2;
-          return true;
-        });
-        SinesAndCosinesEight(values, counts_[k]);
-        continue;
-      }
-#endif
+    if (kEightLanes) {
+      // The angles first, then their sines and cosines four at a time in their place.
       double* out = values;
       ForEachAngle(k, [&out](float angle) {
-        SinCos(angle, out[0], out[1]);
+        *out = angle;
         out += 2;
         return true;
       });
+      SinesAndCosinesEight(values, counts_[k]);
+      return;
     }
-  };
-  const int32_t tasks = static_cast<int32_t>((offsets + kSweepsPerTask - 1) / kSweepsPerTask);
-  if (pool != nullptr && pool->Threads() > 1) {
-    pool->ForEach(tasks, [&fill](int32_t task) { fill(task); });
-  } else {
-    for (int32_t task = 0; task < tasks; ++task) fill(task);
-  }
+#endif
+    double* out = values;
+    ForEachAngle(k, [&out](float angle) {
+      SinCos(angle, out[0], out[1]);
+      out += 2;
+      return true;
+    });
+  });
   tabled_ = true;
 }
 

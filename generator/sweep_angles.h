@@ -6,6 +6,7 @@
 // at or past the end, or where the step no longer moves the angle): the chains follow from them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "generator/worker_pool.h"
@@ -32,7 +33,7 @@ class SweepAngles {
   const double* Table(int32_t k, int32_t& count) const {
     if (!tabled_) return nullptr;
     count = counts_[k];
-    return values_.data() + first_[k];
+    return values_.get() + first_[k];
   }
 
   // Calls visit(sine, cosine) for the angles of the sweep at offset k (0 without
@@ -79,7 +80,7 @@ class SweepAngles {
   int32_t randomization_;
   double doubledRange_;
   bool tabled_ = false;
-  std::vector<double> values_;   // sine and cosine of each angle, interleaved
+  std::unique_ptr<double[]> values_;  // sine and cosine of each angle, interleaved
   std::vector<int32_t> first_;   // where offset k's sweep starts in values_
   std::vector<int32_t> counts_;  // its number of angles
 };
