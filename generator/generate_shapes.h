@@ -71,17 +71,16 @@ bool PlaceShape(const InputSurface<P>& input, const GeneratorSettings<P>& settin
   return true;
 }
 
-// Asks for the input pixels shape i's placement and chain search read first, where they follow
-// from the shape's index ("Stable Random" and "Grid" reseed per shape; "Random" continues one
-// sequence, whose state is only known when the shapes before have been placed): its first
-// starting candidate and the first candidates of its first rings. The frame is far larger than
-// the caches and the next shape lies anywhere in it, so its first reads would each wait on memory.
+// Asks for the input pixels shape i's placement and chain search read first: its first starting
+// candidate and the first candidates of its first rings. The frame is far larger than the caches
+// and the next shape lies anywhere in it, so its first reads would each wait on memory. `random`
+// is the state shape i starts from: "Stable Random" and "Grid" reseed per shape, so it follows
+// from the index and is known a shape ahead; "Random" continues one sequence, known once the
+// shape before has been placed (then the drawing of that shape, on one thread, hides the wait).
 // A hint only: reads nothing and changes no result. i must be below plan.count.
 template <class P>
 void PrefetchShape(const InputSurface<P>& input, const GeneratorSettings<P>& settings, const ShapePlan& plan,
-                   const SweepAngles& sweeps, int32_t i) {
-  if (settings.startStrategy == kStartRandom) return;
-  RandomSource random(ShapeSeed(settings.seed, i));
+                   const SweepAngles& sweeps, int32_t i, RandomSource random) {
   int32_t x, y;
   const auto first = [](int32_t, int32_t, bool) { return true; };
   if (!FindStartingPoint(input.width, input.height, settings, plan.grid, i, random, first, x, y)) return;
@@ -118,11 +117,14 @@ void GenerateShapesInto(Target& target, const InputSurface<P>& input,
         clock.Milliseconds() - start >= kGenerationTimeLimitMs) {
       return;
     }
-    if (i + 1 < plan.count) PrefetchShape(input, settings, plan, sweeps, i + 1);
-    if (settings.startStrategy != kStartRandom) random.Seed(ShapeSeed(settings.seed, i));
-    if (PlaceShape(input, settings, plan, sweeps, i, random, source, chain)) {
-      DrawShape(target, chain, source, settings);
+    const bool ownNumbers = settings.startStrategy != kStartRandom;
+    if (ownNumbers && i + 1 < plan.count) {
+      PrefetchShape(input, settings, plan, sweeps, i + 1, RandomSource(ShapeSeed(settings.seed, i + 1)));
     }
+    if (ownNumbers) random.Seed(ShapeSeed(settings.seed, i));
+    const bool placed = PlaceShape(input, settings, plan, sweeps, i, random, source, chain);
+    if (!ownNumbers && i + 1 < plan.count) PrefetchShape(input, settings, plan, sweeps, i + 1, random);
+    if (placed) DrawShape(target, chain, source, settings);
   }
 }
 
