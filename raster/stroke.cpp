@@ -113,6 +113,8 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
       capsule.Narrow(y, lo, hi);
     }
     if (lo > hi) continue;
+    // Asked for as it is listed: the list is blended when it is full or the rows end.
+    surface.PrefetchRow(static_cast<int32_t>(lo), static_cast<int32_t>(hi), y, 1);
     const int64_t count = hi - lo + 1;
     if (pixels + count > kListPixels || rows == kListRows) flush();
     // A row longer than the row evaluation takes at once (a nearly horizontal stroke) goes
@@ -213,10 +215,11 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
       hi = std::min<int64_t>(int64_t{rows[y - rowBase]} + spread, xe);
     }
   };
-  // Every row asked for before any is drawn: a thin stroke's row (a few pixels) by its ends, a
-  // thick one's line by line (Bold Strokes, one thread, against its ends only: 8-bit 457 -> 354 ms,
-  // 16-bit 1072 -> 527, float 995 -> 450).
-  for (int32_t y = ys; y <= ye; ++y) {
+  // Every row asked for before any is drawn: a thin stroke's row (a few pixels) by its ends as
+  // ScanThinRows lists it, a thick one's line by line here (Bold Strokes, one thread, against its
+  // ends only: 8-bit 457 -> 354 ms, 16-bit 1072 -> 527, float 995 -> 450).
+  const bool listed = thin && capsule.Usable();
+  for (int32_t y = ys; y <= ye && !listed; ++y) {
     int64_t lo, hi;
     rowWindow(y, lo, hi);
     if (lo > hi) continue;
@@ -236,7 +239,7 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
       rowBlend(surface.PixelAt(static_cast<int32_t>(start), y), coverage, count);
     }
   };
-  if (thin && capsule.Usable()) {
+  if (listed) {
     ScanThinRows(surface, ys, ye, seg, rowBlend, capsule, narrowFrom, rowWindow, adjustList, evaluate);
     return;
   }
