@@ -399,14 +399,6 @@ void TraceSegmentRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* r
   });
 }
 
-float QuadraticBezier(float p0, float p1, float p2, float t) {
-  const float u = 1.0f - t;
-  const double uu = static_cast<double>(u) * u;
-  const double tt = static_cast<double>(t) * t;
-  const float middle = (u + u) * t * p1;
-  return static_cast<float>(uu * p0 + static_cast<double>(middle) + tt * p2);
-}
-
 #define MORVANE_INSTANTIATE(P)                                                                  \
   template void DrawThickLine<P>(const Surface<P>&, int32_t, int32_t, int32_t, int32_t,          \
                                  const StrokeWidth&, const ShapeColour<P>&, P::Coverage);        \

@@ -58,7 +58,14 @@ void DrawJoinedSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_
 void TraceSegmentRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* rowTable,
                       int32_t height);
 
-// One coordinate of a quadratic Bezier curve at t.
-float QuadraticBezier(float p0, float p1, float p2, float t);
+// One coordinate of a quadratic Bezier curve at t. Inline: a curve takes both coordinates of
+// eleven points a piece, which share t's terms.
+inline float QuadraticBezier(float p0, float p1, float p2, float t) {
+  const float u = 1.0f - t;
+  const double uu = static_cast<double>(u) * u;
+  const double tt = static_cast<double>(t) * t;
+  const float middle = (u + u) * t * p1;
+  return static_cast<float>(uu * p0 + static_cast<double>(middle) + tt * p2);
+}
 
 }  // namespace morvane
