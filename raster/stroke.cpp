@@ -273,6 +273,9 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
 // 0 (the pixel is left alone whatever the next segment gives; its coverage is never NaN there).
 void SubtractFollowing(const float* following, float* out, int32_t count) {
   int32_t i = 0;
+#if defined(MORVANE_EIGHT_LANES)
+  if (kEightLanes) i = SubtractFollowingEight(following, out, count);
+#endif
 #if defined(__SSE2__)
   // Four at a time, the same comparisons as below lane by lane.
   const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();

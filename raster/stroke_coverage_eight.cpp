@@ -179,5 +179,17 @@ MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int3
   }
 }
 
+MORVANE_AVX2 int32_t SubtractFollowingEight(const float* following, float* out, int32_t count) {
+  const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256 c1 = _mm256_loadu_ps(out + i);
+    const __m256 k = _mm256_sub_ps(c1, _mm256_loadu_ps(following + i));
+    const __m256 v = _mm256_blendv_ps(one, k, _mm256_cmp_ps(k, one, _CMP_LT_OQ));  // NaN gives 1
+    _mm256_storeu_ps(out + i, _mm256_andnot_ps(_mm256_cmp_ps(c1, zero, _CMP_LE_OQ), v));
+  }
+  return i;
+}
+
 }  // namespace morvane
 #endif

@@ -277,6 +277,13 @@ class SegmentCoverage {
   float fullSum_, noneSum_;  // see DecidedSums
 };
 
+#if defined(MORVANE_EIGHT_LANES)
+// A joined segment's difference eight pixels at a time: out[i] less following[i], at most 1, and
+// 0 where out[i] is not above 0 (the stroke's SubtractFollowing, lane by lane); returns the
+// pixels done, a multiple of eight. Only where kEightLanes holds.
+int32_t SubtractFollowingEight(const float* following, float* out, int32_t count);
+#endif
+
 // The columns of a row within a given distance of a segment, in exact arithmetic (doubles, far
 // from their precision for coordinates below 2^21). The float coverage of a pixel differs from
 // the exact distance by rounding errors of a few float ulps of the pixel's offset from the
