@@ -204,6 +204,40 @@ TEST(RasterStroke, RowAndListCoverageEqualThePixelFormula) {
   }
 }
 
+// A joined segment's difference eight lanes at a time: this segment's coverage less the next
+// one's, at most 1 (a NaN difference gives 1), and 0 wherever this segment's is not above 0.
+TEST(RasterStroke, EightLaneDifferenceFollowsTheOnePixelRule) {
+#if defined(MORVANE_EIGHT_LANES)
+  if (!kEightLanes) GTEST_SKIP() << "no AVX2 on this processor";
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  // {this segment's coverage, the next one's, the difference drawn}
+  const float cases[][3] = {
+      {0.0f, 0.0f, 0.0f},     {-0.0f, 0.5f, 0.0f},   {-0.25f, -1.0f, 0.0f}, {nan, 0.25f, 1.0f},
+      {1.0f, 0.0f, 1.0f},     {1.0f, 0.25f, 0.75f},  {0.5f, 0.75f, -0.25f}, {0.5f, -0.75f, 1.0f},
+      {0.75f, nan, 1.0f},     {0.25f, inf, -inf},    {0.25f, -inf, 1.0f},   {1e-30f, 0.0f, 1e-30f},
+      {0.9999999f, 0.0f, 0.9999999f}, {1.0f, -1e-7f, 1.0f}, {0.5f, 0.5f, 0.0f}, {0.125f, 0.0625f, 0.0625f},
+      {0.375f, 1.0f, -0.625f},
+  };
+  constexpr int32_t kCount = sizeof(cases) / sizeof(cases[0]);
+  // Each case in every lane of a group, with lanes that have nothing to do beside it.
+  for (int32_t lane = 0; lane < 8; ++lane) {
+    for (int32_t c = 0; c < kCount; ++c) {
+      float out[9], following[9];
+      std::fill(out, out + 9, 0.5f);
+      std::fill(following, following + 9, 0.0f);
+      out[lane] = cases[c][0];
+      following[lane] = cases[c][1];
+      ASSERT_EQ(SubtractFollowingEight(following, out, 9), 8);
+      EXPECT_EQ(std::memcmp(&out[lane], &cases[c][2], sizeof(float)), 0)
+          << cases[c][0] << " less " << cases[c][1] << " in lane " << lane << ": " << out[lane];
+      EXPECT_EQ(out[8], 0.5f) << "the pixel past the groups is the caller's";
+    }
+  }
+#else
+  GTEST_SKIP() << "no eight-lane code in this build";
+#endif
+}
+
 // The squared distances that decide a pixel without its square root, checked against the
 // coverage formula over the thousand floats around each of them, for many widths.
 TEST(RasterStroke, DecidedSquaredDistancesAgreeWithTheFormula) {
