@@ -274,7 +274,10 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
 void SubtractFollowing(const float* following, float* out, int32_t count) {
   int32_t i = 0;
 #if defined(MORVANE_EIGHT_LANES)
-  if (kEightLanes) i = SubtractFollowingEight(following, out, count);
+  if (kEightLanes) {
+    SubtractFollowingEight(following, out, count);
+    return;
+  }
 #endif
 #if defined(__SSE2__)
   // Four at a time, the same comparisons as below lane by lane.
@@ -357,13 +360,13 @@ void DrawJoinedSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_
         }
         // Where the next segment reaches none of these columns the difference below is this
         // segment's clamped coverage as it stands (never NaN: its squared distance and the
-        // reach are never NaN, and an infinite reach gives +Inf, clamped to 1).
+        // reach are never NaN, and an infinite reach gives +Inf, clamped to 1; never −0), so
+        // only the columns it reaches are worked out.
         if (lo > hi) return;
+        const int32_t reached = static_cast<int32_t>(hi - lo + 1);
         float following[kChunk];
-        std::fill(following, following + count, 0.0f);
-        next.ClampedRow(static_cast<int32_t>(lo), y, static_cast<int32_t>(hi - lo + 1),
-                        following + (lo - x));
-        SubtractFollowing(following, out, count);
+        next.ClampedRow(static_cast<int32_t>(lo), y, reached, following);
+        SubtractFollowing(following, out + (lo - x), reached);
       },
       // A thin stroke's listed pixels: the next segment evaluated over all of them at once. Where
       // it reaches none of a pixel's columns its clamped coverage is 0 (the narrowing above only

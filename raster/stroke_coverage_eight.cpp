@@ -179,16 +179,29 @@ MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int3
   }
 }
 
-MORVANE_AVX2 int32_t SubtractFollowingEight(const float* following, float* out, int32_t count) {
-  const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+namespace {
+
+// The difference of eight pixels (see SubtractFollowingEight).
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256 Difference(__m256 c1, __m256 next) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 k = _mm256_sub_ps(c1, next);
+  const __m256 v = _mm256_blendv_ps(one, k, _mm256_cmp_ps(k, one, _CMP_LT_OQ));  // NaN gives 1
+  return _mm256_andnot_ps(_mm256_cmp_ps(c1, _mm256_setzero_ps(), _CMP_LE_OQ), v);
+}
+
+}  // namespace
+
+MORVANE_AVX2 void SubtractFollowingEight(const float* following, float* out, int32_t count) {
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256 c1 = _mm256_loadu_ps(out + i);
-    const __m256 k = _mm256_sub_ps(c1, _mm256_loadu_ps(following + i));
-    const __m256 v = _mm256_blendv_ps(one, k, _mm256_cmp_ps(k, one, _CMP_LT_OQ));  // NaN gives 1
-    _mm256_storeu_ps(out + i, _mm256_andnot_ps(_mm256_cmp_ps(c1, zero, _CMP_LE_OQ), v));
+    _mm256_storeu_ps(out + i, Difference(_mm256_loadu_ps(out + i), _mm256_loadu_ps(following + i)));
   }
-  return i;
+  if (i == count) return;
+  // The last one to seven pixels through masked loads and stores, which leave the memory past
+  // them alone.
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  _mm256_maskstore_ps(out + i, mask,
+                      Difference(_mm256_maskload_ps(out + i, mask), _mm256_maskload_ps(following + i, mask)));
 }
 
 }  // namespace morvane

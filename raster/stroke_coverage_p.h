@@ -279,9 +279,9 @@ class SegmentCoverage {
 
 #if defined(MORVANE_EIGHT_LANES)
 // A joined segment's difference eight pixels at a time: out[i] less following[i], at most 1, and
-// 0 where out[i] is not above 0 (the stroke's SubtractFollowing, lane by lane); returns the
-// pixels done, a multiple of eight. Only where kEightLanes holds.
-int32_t SubtractFollowingEight(const float* following, float* out, int32_t count);
+// 0 where out[i] is not above 0 (the stroke's SubtractFollowing, lane by lane), for i < count,
+// the last group masked. Only where kEightLanes holds.
+void SubtractFollowingEight(const float* following, float* out, int32_t count);
 #endif
 
 // The columns of a row within a given distance of a segment, in exact arithmetic (doubles, far

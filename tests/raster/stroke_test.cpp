@@ -227,10 +227,21 @@ TEST(RasterStroke, EightLaneDifferenceFollowsTheOnePixelRule) {
       std::fill(following, following + 9, 0.0f);
       out[lane] = cases[c][0];
       following[lane] = cases[c][1];
-      ASSERT_EQ(SubtractFollowingEight(following, out, 9), 8);
-      EXPECT_EQ(std::memcmp(&out[lane], &cases[c][2], sizeof(float)), 0)
-          << cases[c][0] << " less " << cases[c][1] << " in lane " << lane << ": " << out[lane];
-      EXPECT_EQ(out[8], 0.5f) << "the pixel past the groups is the caller's";
+      // Counts that end in a whole group, in a masked one, and before this lane.
+      for (const int32_t count : {8, lane + 1, lane}) {
+        float changed[9];
+        std::copy(out, out + 9, changed);
+        SubtractFollowingEight(following, changed, count);
+        const float expected = lane < count ? cases[c][2] : cases[c][0];
+        EXPECT_EQ(std::memcmp(&changed[lane], &expected, sizeof(float)), 0)
+            << cases[c][0] << " less " << cases[c][1] << " in lane " << lane << " of " << count << ": "
+            << changed[lane];
+        for (int32_t i = count; i < 9; ++i) {
+          if (i != lane) {
+            EXPECT_EQ(changed[i], 0.5f) << "pixel " << i << " lies past " << count;
+          }
+        }
+      }
     }
   }
 #else
