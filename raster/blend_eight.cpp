@@ -368,7 +368,20 @@ MORVANE_AVX2 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride,
 MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,
                                               const float* coverage, int32_t count) {
   CoverageGroup8 blend{px, ShadeOf(colour), _mm256_set1_ps(static_cast<float>(opacity))};
-  return CoverageGroups(coverage, count, blend);
+  const int32_t i = CoverageGroups(coverage, count, blend);
+  if (count - i >= 8 || i == count) return i;  // stopped at a NaN, or done
+  // The last one to seven pixels as one group, through masked loads and a masked store: the
+  // lanes past the row read coverage 0 and are neither read nor written in the frame.
+  const __m256i row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m256 c = _mm256_maskload_ps(coverage + i, row);
+  if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) return i;
+  const __m256 positive = _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OS);
+  if (_mm256_movemask_ps(positive) == 0) return count;
+  int* p = reinterpret_cast<int*>(px + 4 * i);
+  const __m256i v = _mm256_maskload_epi32(p, row);
+  _mm256_maskstore_epi32(p, _mm256_castps_si256(positive),
+                         BlendEightPixels8(v, _mm256_cvttps_epi32(_mm256_mul_ps(blend.scale, c)), blend.shade));
+  return count;
 }
 
 }  // namespace morvane

@@ -71,11 +71,12 @@ class CoverageRowBlend {
   void operator()(Channel* px, const float* coverage, int32_t count) const {
     int32_t i = 0;
 #if defined(MORVANE_EIGHT_LANES)
-    // Eight pixels at a time first, the four-pixel groups taking over where they stop.
-    if (eightLanes_ && count >= 8) {
-      if constexpr (std::is_same_v<P, Pixel8>) {
-        i = BlendRowByCoverageEight8(px, colour_, opacity_, coverage, count);
-      } else if constexpr (std::is_same_v<P, Pixel16>) {
+    // Eight pixels at a time first, the four-pixel groups taking over where they stop. At 8 bits
+    // the last group is masked, so rows of any length take it.
+    if constexpr (std::is_same_v<P, Pixel8>) {
+      if (eightLanes_) i = BlendRowByCoverageEight8(px, colour_, opacity_, coverage, count);
+    } else if (eightLanes_ && count >= 8) {
+      if constexpr (std::is_same_v<P, Pixel16>) {
         i = BlendRowByCoverageEight16(px, colour_, opacity_, coverage, count);
       } else {
         i = BlendRowByCoverageEightFloat(px, colour_, opacity_, coverage, count);

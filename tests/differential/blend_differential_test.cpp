@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "raster/blend.h"
@@ -178,10 +179,13 @@ void CoverageRowsMatch(uint64_t seed) {
       return static_cast<Ch>(rng.Chance(10) ? rng.Pick({0, top}) : rng.Int(0, top));
     }
   };
+  // Pixels past the row, which the lanes must neither blend nor rewrite (the 8-bit row's last
+  // group is masked), and coverages past it that would blend them.
+  constexpr int32_t kPast = 8;
   for (int row = 0; row < 20000; ++row) {
     const int32_t length = rng.Int(1, 45);
     const bool withinWhite = rng.Chance(80);
-    std::vector<Ch> before(static_cast<size_t>(4 * length));
+    std::vector<Ch> before(static_cast<size_t>(4 * (length + kPast)));
     for (Ch& v : before) v = channel(withinWhite);
     if (rng.Chance(40)) {
       for (size_t i = 0; i < before.size(); i += 4) {
@@ -192,9 +196,9 @@ void CoverageRowsMatch(uint64_t seed) {
     const typename P::Coverage opacity =
         std::is_same_v<P, PixelFloat> ? static_cast<typename P::Coverage>(rng.Real(0.0f, 1.0f))
                                       : static_cast<typename P::Coverage>(rng.Int(0, P::kFull));
-    std::vector<float> coverage(static_cast<size_t>(length));
+    std::vector<float> coverage(static_cast<size_t>(length + kPast), 0.75f);
     float run = 0.0f;
-    for (float& c : coverage) {
+    for (float& c : std::span(coverage).first(static_cast<size_t>(length))) {
       if (rng.Chance(30)) run = rng.Pick({0.0f, 1.0f, 0.5f});
       c = rng.Chance(60) ? run : rng.Chance(97) ? rng.Real(0.0f, 1.0f) : rng.Pick({-0.5f, std::nanf("")});
     }
