@@ -161,9 +161,10 @@ struct FourPixels16 {
 
 #if defined(MORVANE_EIGHT_LANES)
 // The 8-bit blends eight pixels at a time (blend_eight.cpp; only where kEightLanes holds), each
-// BlendFourPixels8 on two groups of four. Each returns the pixels it did, a multiple of eight,
-// and leaves the rest to the four-pixel code.
-// FixedCoverageBlend's run: `count` pixels from px with one coverage.
+// BlendFourPixels8 on two groups of four, the last one to seven pixels as one group through
+// masked loads and stores. Each returns the pixels it did and leaves the rest to the four-pixel
+// code.
+// FixedCoverageBlend's run: all `count` pixels from px with one coverage.
 int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t coverage, int64_t count);
 // The strokes' row (BlendRowByCoverage): stops at a group with a NaN coverage.
 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pixel8>& colour, uint8_t opacity,

@@ -354,7 +354,13 @@ MORVANE_AVX2 int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colo
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), BlendEightPixels8(v, cov, shade));
   }
-  return i;
+  if (i == count) return i;
+  // The last one to seven pixels as one group, through a masked load and store (a span's ends
+  // are most of a small shape's pixels).
+  const __m256i run = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  int* p = reinterpret_cast<int*>(px + 4 * i);
+  _mm256_maskstore_epi32(p, run, BlendEightPixels8(_mm256_maskload_epi32(p, run), cov, shade));
+  return count;
 }
 
 MORVANE_AVX2 int32_t BlendListByCoverageEight8(uint8_t* base, int32_t rowStride, const int32_t* x,

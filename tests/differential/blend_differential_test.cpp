@@ -126,13 +126,16 @@ void RowsMatch(uint64_t seed) {
       return static_cast<Ch>(rng.Int(0, top));
     }
   };
+  // Pixels past the row, which the lanes must leave as they are (the 8-bit run's last group is
+  // masked).
+  constexpr int32_t kPast = 8;
   for (int row = 0; row < 20000; ++row) {
     const int32_t length = rng.Int(1, 37);
     const bool few = rng.Chance(50);
     opaque = !few && rng.Chance(50);
     withinWhite = rng.Chance(70);
-    std::vector<Ch> fast(static_cast<size_t>(4 * length)), slow;
-    for (int32_t i = 0; i < 4 * length; ++i) fast[static_cast<size_t>(i)] = channel(i % 4 == 0, few);
+    std::vector<Ch> fast(static_cast<size_t>(4 * (length + kPast))), slow;
+    for (size_t i = 0; i < fast.size(); ++i) fast[i] = channel(i % 4 == 0, few);
     slow = fast;
     const ShapeColour<P> colour{{channel(false, false), channel(false, false), channel(false, false), 0}};
     typename P::Coverage coverage;
