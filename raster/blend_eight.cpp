@@ -377,7 +377,10 @@ MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pix
   const int32_t i = CoverageGroups(coverage, count, blend);
   if (count - i >= 8 || i == count) return i;  // stopped at a NaN, or done
   // The last one to seven pixels as one group, through masked loads and a masked store: the
-  // lanes past the row read coverage 0 and are neither read nor written in the frame.
+  // lanes past the row read coverage 0 and are neither read nor written in the frame. At 16 bits
+  // and float such a group (two and four masked loads and stores) measured slower than the
+  // four-pixel code for 13 % and 9 % fewer instructions (Wiggly Felt Pen, one thread: 16-bit
+  // 488 -> 503 ms, float 400 -> 417), and was dropped.
   const __m256i row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
   const __m256 c = _mm256_maskload_ps(coverage + i, row);
   if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) return i;
