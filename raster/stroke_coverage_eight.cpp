@@ -121,23 +121,44 @@ struct PackedLanes {
 };
 constexpr PackedLanes kPackedLanes;
 
+// The inverse: for each set of lanes, lane l's place among them (its rank), one byte each, so that
+// values packed to the front go back to their lanes.
+struct SpreadLanes {
+  uint8_t index[256][8];
+  constexpr SpreadLanes() : index{} {
+    for (int mask = 0; mask < 256; ++mask) {
+      int n = 0;
+      for (int lane = 0; lane < 8; ++lane) {
+        if (mask & (1 << lane)) index[mask][lane] = static_cast<uint8_t>(n++);
+      }
+    }
+  }
+};
+constexpr SpreadLanes kSpreadLanes;
+
+// A group of listed pixels some of whose coverages wait on their square roots: where it starts in
+// the list, its undecided lanes, and where their sums start among the packed ones.
+struct OpenGroup {
+  int32_t first, lanes, packed;
+};
+
 // The pixels listed from `first` whose clamped coverage the squared distance alone decides: their
-// coverage into out, and the sums of the others, with their places, packed into `sums` and `at`
-// from `pending` on. Returns the new number pending.
+// coverage into out, and the sums of the others packed into `sums` from `pending` on, the group
+// noted in `open` (at `groups`) when it has any. Returns the new number pending.
 MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLanes& k, const int32_t* x,
                                                                    const int32_t* y, int32_t first, float* out,
-                                                                   float* sums, int32_t* at, int32_t pending) {
+                                                                   float* sums, OpenGroup* open, int32_t& groups,
+                                                                   int32_t pending) {
   const __m256 sum = ListSums(k, x + first, y + first);
   const __m256 full = _mm256_cmp_ps(sum, k.fullSum, _CMP_LE_OS);
   const __m256 none = _mm256_cmp_ps(sum, k.noneSum, _CMP_GE_OS);
   _mm256_storeu_ps(out + first, _mm256_and_ps(full, k.one));
-  const int open = ~_mm256_movemask_ps(_mm256_or_ps(full, none)) & 0xFF;
-  if (open == 0) return pending;
-  const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackedLanes.index[open])));
+  const int lanes = ~_mm256_movemask_ps(_mm256_or_ps(full, none)) & 0xFF;
+  if (lanes == 0) return pending;
+  const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackedLanes.index[lanes])));
   _mm256_storeu_ps(sums + pending, _mm256_permutevar8x32_ps(sum, order));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + pending),
-                      _mm256_add_epi32(_mm256_set1_epi32(first), order));
-  return pending + __builtin_popcount(static_cast<unsigned>(open));
+  open[groups++] = {first, lanes, pending};
+  return pending + __builtin_popcount(static_cast<unsigned>(lanes));
 }
 
 }  // namespace
@@ -161,20 +182,31 @@ MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int3
   }
   constexpr int32_t kPart = 256;  // pixels decided before their roots are taken
   float sums[kPart + 16];
-  int32_t at[kPart + 16];
+  OpenGroup open[kPart / 8 + 1];
+  const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
   for (int32_t from = 0; from < count; from += kPart) {
     const int32_t end = count - from > kPart ? from + kPart : count;
-    int32_t pending = 0;
+    int32_t pending = 0, groups = 0;
     int32_t i = from;
-    for (; i + 8 <= end; i += 8) pending = DecideListGroup(k, x, y, i, out, sums, at, pending);
+    for (; i + 8 <= end; i += 8) pending = DecideListGroup(k, x, y, i, out, sums, open, groups, pending);
     // The last group overlaps the one before it (the list has at least eight pixels); a pixel it
     // decides again gets the same value.
-    if (i < end) pending = DecideListGroup(k, x, y, end - 8, out, sums, at, pending);
+    if (i < end) pending = DecideListGroup(k, x, y, end - 8, out, sums, open, groups, pending);
+    // The roots in place of the packed sums, then each group's put back into its lanes (its
+    // packed values spread by their ranks), in list order.
     for (int32_t j = 0; j < pending; j += 8) {
       const int32_t n = pending - j < 8 ? pending - j : 8;
-      float value[8];
-      _mm256_storeu_ps(value, CoverageOfRoots(k, _mm256_loadu_ps(sums + j), (1 << n) - 1));
-      for (int32_t l = 0; l < n; ++l) out[at[j + l]] = value[l];
+      _mm256_storeu_ps(sums + j, CoverageOfRoots(k, _mm256_loadu_ps(sums + j), (1 << n) - 1));
+    }
+    for (int32_t g = 0; g < groups; ++g) {
+      const OpenGroup& group = open[g];
+      const __m256i spread =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSpreadLanes.index[group.lanes])));
+      const __m256 roots = _mm256_permutevar8x32_ps(_mm256_loadu_ps(sums + group.packed), spread);
+      const __m256 lanes =
+          _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(group.lanes), bits), bits));
+      float* const o = out + group.first;
+      _mm256_storeu_ps(o, _mm256_blendv_ps(_mm256_loadu_ps(o), roots, lanes));
     }
   }
 }
