@@ -357,7 +357,7 @@ MORVANE_AVX2 int64_t BlendRunEight8(uint8_t* px, const ShapeColour<Pixel8>& colo
   if (i == count) return i;
   // The last one to seven pixels as one group, through a masked load and store (a span's ends
   // are most of a small shape's pixels).
-  const __m256i run = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m256i run = FirstLanes(static_cast<int32_t>(count - i));
   int* p = reinterpret_cast<int*>(px + 4 * i);
   _mm256_maskstore_epi32(p, run, BlendEightPixels8(_mm256_maskload_epi32(p, run), cov, shade));
   return count;
@@ -381,7 +381,7 @@ MORVANE_AVX2 int32_t BlendRowByCoverageEight8(uint8_t* px, const ShapeColour<Pix
   // and float such a group (two and four masked loads and stores) measured slower than the
   // four-pixel code for 13 % and 9 % fewer instructions (Wiggly Felt Pen, one thread: 16-bit
   // 488 -> 503 ms, float 400 -> 417), and was dropped.
-  const __m256i row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m256i row = FirstLanes(count - i);
   const __m256 c = _mm256_maskload_ps(coverage + i, row);
   if (_mm256_movemask_ps(_mm256_cmp_ps(c, c, _CMP_UNORD_Q)) != 0) return i;
   const __m256 positive = _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OS);

@@ -219,11 +219,13 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
   // ScanThinRows lists it, a thick one's line by line here (Bold Strokes, one thread, against its
   // ends only: 8-bit 457 -> 354 ms, 16-bit 1072 -> 527, float 995 -> 450).
   const bool listed = thin && capsule.Usable();
-  for (int32_t y = ys; y <= ye && !listed; ++y) {
-    int64_t lo, hi;
-    rowWindow(y, lo, hi);
-    if (lo > hi) continue;
-    surface.PrefetchRow(static_cast<int32_t>(lo), static_cast<int32_t>(hi), y, thin ? 1 : kPrefetchedRowLines);
+  if (!listed) {
+    for (int32_t y = ys; y <= ye; ++y) {
+      int64_t lo, hi;
+      rowWindow(y, lo, hi);
+      if (lo > hi) continue;
+      surface.PrefetchRow(static_cast<int32_t>(lo), static_cast<int32_t>(hi), y, thin ? 1 : kPrefetchedRowLines);
+    }
   }
 
   // Cheap to set up (a few words cleared), so set up whether or not a solid run comes.

@@ -107,34 +107,29 @@ MORVANE_AVX2 void SegmentCoverage::ClampedRowEight(int32_t x0, int32_t y, int32_
 
 namespace {
 
-// For each set of lanes (bit l for lane l), their indices packed to the front, one byte each.
-struct PackedLanes {
-  uint8_t index[256][8];
-  constexpr PackedLanes() : index{} {
+// For each set of lanes (bit l for lane l), one byte a lane: `packed`, their indices packed to
+// the front; `spread`, the inverse, each set lane's rank among them, so that values packed to
+// the front go back to their lanes.
+struct LaneOrders {
+  uint8_t packed[256][8];
+  uint8_t spread[256][8];
+  constexpr LaneOrders() : packed{}, spread{} {
     for (int mask = 0; mask < 256; ++mask) {
       int n = 0;
       for (int lane = 0; lane < 8; ++lane) {
-        if (mask & (1 << lane)) index[mask][n++] = static_cast<uint8_t>(lane);
+        if (!(mask & (1 << lane))) continue;
+        packed[mask][n] = static_cast<uint8_t>(lane);
+        spread[mask][lane] = static_cast<uint8_t>(n++);
       }
     }
   }
 };
-constexpr PackedLanes kPackedLanes;
+constexpr LaneOrders kLaneOrders;
 
-// The inverse: for each set of lanes, lane l's place among them (its rank), one byte each, so that
-// values packed to the front go back to their lanes.
-struct SpreadLanes {
-  uint8_t index[256][8];
-  constexpr SpreadLanes() : index{} {
-    for (int mask = 0; mask < 256; ++mask) {
-      int n = 0;
-      for (int lane = 0; lane < 8; ++lane) {
-        if (mask & (1 << lane)) index[mask][lane] = static_cast<uint8_t>(n++);
-      }
-    }
-  }
-};
-constexpr SpreadLanes kSpreadLanes;
+// One of kLaneOrders' rows as the lane indices of a permutation.
+MORVANE_AVX2 [[gnu::always_inline]] inline __m256i LaneOrder(const uint8_t (&order)[8]) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(order)));
+}
 
 // A group of listed pixels some of whose coverages wait on their square roots: where it starts in
 // the list, its undecided lanes, and where their sums start among the packed ones.
@@ -155,7 +150,7 @@ MORVANE_AVX2 [[gnu::always_inline]] inline int32_t DecideListGroup(const EightLa
   _mm256_storeu_ps(out + first, _mm256_and_ps(full, k.one));
   const int lanes = ~_mm256_movemask_ps(_mm256_or_ps(full, none)) & 0xFF;
   if (lanes == 0) return pending;
-  const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackedLanes.index[lanes])));
+  const __m256i order = LaneOrder(kLaneOrders.packed[lanes]);
   _mm256_storeu_ps(sums + pending, _mm256_permutevar8x32_ps(sum, order));
   open[groups++] = {first, lanes, pending};
   return pending + __builtin_popcount(static_cast<unsigned>(lanes));
@@ -200,9 +195,8 @@ MORVANE_AVX2 void SegmentCoverage::ClampedListEight(const int32_t* x, const int3
     }
     for (int32_t g = 0; g < groups; ++g) {
       const OpenGroup& group = open[g];
-      const __m256i spread =
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSpreadLanes.index[group.lanes])));
-      const __m256 roots = _mm256_permutevar8x32_ps(_mm256_loadu_ps(sums + group.packed), spread);
+      const __m256 roots =
+          _mm256_permutevar8x32_ps(_mm256_loadu_ps(sums + group.packed), LaneOrder(kLaneOrders.spread[group.lanes]));
       const __m256 lanes =
           _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(group.lanes), bits), bits));
       float* const o = out + group.first;
@@ -231,7 +225,7 @@ MORVANE_AVX2 void SubtractFollowingEight(const float* following, float* out, int
   if (i == count) return;
   // The last one to seven pixels through masked loads and stores, which leave the memory past
   // them alone.
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m256i mask = FirstLanes(count - i);
   _mm256_maskstore_ps(out + i, mask,
                       Difference(_mm256_maskload_ps(out + i, mask), _mm256_maskload_ps(following + i, mask)));
 }
