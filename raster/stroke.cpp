@@ -228,8 +228,6 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
     }
   }
 
-  // Cheap to set up (a few words cleared), so set up whether or not a solid run comes.
-  FixedCoverageBlend<P> solidBlend(colour, StrokeCoverage<P>(opacity, 1.0f));
   const CoverageRowBlend<P> rowBlend(colour, opacity);
   float coverage[kChunk];
   // Blends the pixels lo..hi of row y by their evaluated coverage.
@@ -245,6 +243,9 @@ void ScanSegment(const Surface<P>& surface, int32_t x0, int32_t y0, int32_t x1, 
     ScanThinRows(surface, ys, ye, seg, rowBlend, capsule, narrowFrom, rowWindow, adjustList, evaluate);
     return;
   }
+  // Set up whether or not a solid run comes (a few words cleared), but not for a thin stroke's
+  // listed rows above, which have none: most of a curve's segments are those.
+  FixedCoverageBlend<P> solidBlend(colour, StrokeCoverage<P>(opacity, 1.0f));
   for (int32_t y = ys; y <= ye; ++y) {
     int64_t lo, hi;
     rowWindow(y, lo, hi);
