@@ -43,21 +43,26 @@ class CoverageRowBlend {
 #endif
   }
 
-  // The same for the listed pixels (x[i], y[i]) of a surface with `base` and `rowStride` (in
-  // channels), no two the same, with coverage[i]; false, with nothing blended, where the depth or
-  // processor has no such blend (the caller then blends row by row). Offsets must stay below 2^31.
-  bool List(Channel* base, int32_t rowStride, const int32_t* x, const int32_t* y, const float* coverage,
-            int32_t count) const {
-    int32_t i = 0;
+  // Whether List() blends (the 8-bit list blend, where the processor has eight lanes).
+  bool Lists() const {
 #if defined(MORVANE_EIGHT_LANES)
-    if (!eightLanes_) return false;
-    if constexpr (std::is_same_v<P, Pixel8>) {
-      i = BlendListByCoverageEight8(base, rowStride, x, y, colour_, opacity_, coverage, count);
-    } else {
-      return false;
-    }
+    return std::is_same_v<P, Pixel8> && eightLanes_;
 #else
     return false;
+#endif
+  }
+
+  // The same for the listed pixels (x[i], y[i]) of a surface with `base` and `rowStride` (in
+  // channels), no two the same, with coverage[i]; false, with nothing blended, where Lists() does
+  // not hold (the caller then blends row by row). Offsets must stay below 2^31.
+  bool List(Channel* base, int32_t rowStride, const int32_t* x, const int32_t* y, const float* coverage,
+            int32_t count) const {
+    if (!Lists()) return false;
+    int32_t i = 0;
+#if defined(MORVANE_EIGHT_LANES)
+    if constexpr (std::is_same_v<P, Pixel8>) {
+      i = BlendListByCoverageEight8(base, rowStride, x, y, colour_, opacity_, coverage, count);
+    }
 #endif
     for (; i < count; ++i) {
       const float c = coverage[i];

@@ -83,23 +83,24 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
   float coverage[kListPixels];
   ListedRow listed[kListRows];
   int32_t pixels = 0, rows = 0;
-  // The listed pixels are blended together where their byte offsets fit the lanes' 32 bits.
-  const bool together = surface.rowStride > 0 &&
-                        int64_t{surface.height} * surface.rowStride * static_cast<int64_t>(sizeof(typename P::Channel)) <=
-                            INT32_MAX;
+  // The listed pixels are blended together where the depth and processor allow it and their
+  // byte offsets fit the lanes' 32 bits; otherwise row by row, from the rows noted in `listed`
+  // (noted only then: most of a curve segment's time is its few rows).
+  const bool byList = blend.Lists() && surface.rowStride > 0 &&
+                      int64_t{surface.height} * surface.rowStride * static_cast<int64_t>(sizeof(typename P::Channel)) <=
+                          INT32_MAX;
   const auto flush = [&] {
     seg.ClampedList(listX, listY, pixels, coverage);
     adjustList(listX, listY, pixels, coverage);
-    if (together && blend.List(surface.base, surface.rowStride, listX, listY, coverage, pixels)) {
-      pixels = 0;
-      rows = 0;
-      return;
-    }
-    const float* c = coverage;
-    for (int32_t r = 0; r < rows; ++r) {
-      const ListedRow& row = listed[r];
-      blend(surface.PixelAt(row.x, row.y), c, row.count);
-      c += row.count;
+    if (byList) {
+      blend.List(surface.base, surface.rowStride, listX, listY, coverage, pixels);
+    } else {
+      const float* c = coverage;
+      for (int32_t r = 0; r < rows; ++r) {
+        const ListedRow& row = listed[r];
+        blend(surface.PixelAt(row.x, row.y), c, row.count);
+        c += row.count;
+      }
     }
     pixels = 0;
     rows = 0;
@@ -113,17 +114,20 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
       capsule.Narrow(y, lo, hi);
     }
     if (lo > hi) continue;
-    // Asked for as it is listed: the list is blended when it is full or the rows end.
-    surface.PrefetchRow(static_cast<int32_t>(lo), static_cast<int32_t>(hi), y, 1);
+    // Asked for as it is listed (the line of each end, as PrefetchRow(lo, hi, y, 1) asks):
+    // the list is blended when it is full or the rows end.
+    const typename P::Channel* const first = surface.PixelAt(static_cast<int32_t>(lo), y);
+    PrefetchLine(first);
+    PrefetchLine(first + 4 * (hi - lo));
     const int64_t count = hi - lo + 1;
-    if (pixels + count > kListPixels || rows == kListRows) flush();
+    if (pixels + count > kListPixels || (!byList && rows == kListRows)) flush();
     // A row longer than the row evaluation takes at once (a nearly horizontal stroke) goes
     // through it alone, which cuts it into chunks.
     if (count > kChunk) {
       evaluate(lo, hi, y);
       continue;
     }
-    listed[rows++] = {static_cast<int32_t>(lo), y, static_cast<int32_t>(count)};
+    if (!byList) listed[rows++] = {static_cast<int32_t>(lo), y, static_cast<int32_t>(count)};
     int32_t i = 0;
 #if defined(__SSE2__)
     // Four at a time, the last group running up to three entries past the row's pixels: the
