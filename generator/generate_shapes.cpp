@@ -222,15 +222,9 @@ void GenerateShapes(const Surface<P>& output, const InputSurface<P>& input,
     const auto placeAll = [&](int32_t first, int32_t last, auto&& numbersOf) {
       int32_t at = first * kChainCapacity;
       for (int32_t j = first; j < last; ++j) {
-        const bool another = begin + j + 1 < plan.count;
-        if (ownNumbers && another) {
-          PrefetchShape(view, settings, plan, sweeps, begin + j + 1,
-                        RandomSource(ShapeSeed(settings.seed, begin + j + 1)));
-        }
         PlacedShape<P>& shape = batch.shapes[j];
-        RandomSource& numbers = numbersOf(j);
-        shape.placed = PlaceShape(view, settings, plan, sweeps, begin + j, numbers, shape.source, chain);
-        if (!ownNumbers && another) PrefetchShape(view, settings, plan, sweeps, begin + j + 1, numbers);
+        shape.placed =
+            PlaceShapeLookingAhead(view, settings, plan, sweeps, begin + j, numbersOf(j), shape.source, chain);
         if (!shape.placed) continue;
         FindExtent(shape, chain, lineWidth);
         at = batch.Keep(shape, chain, at);

@@ -87,6 +87,23 @@ void PrefetchShape(const InputSurface<P>& input, const GeneratorSettings<P>& set
   PrefetchChainStart(input, x, y, settings, sweeps, random);
 }
 
+// PlaceShape for shape i, with shape i + 1's first reads asked for (PrefetchShape) as soon as the
+// state it starts from is known: before shape i is placed where shapes reseed, after it for
+// "Random". Both generation loops place their shapes through it.
+template <class P>
+bool PlaceShapeLookingAhead(const InputSurface<P>& input, const GeneratorSettings<P>& settings,
+                            const ShapePlan& plan, const SweepAngles& sweeps, int32_t i, RandomSource& random,
+                            ShapeColour<P>& source, Chain& chain) {
+  const bool ownNumbers = settings.startStrategy != kStartRandom;
+  const bool another = i + 1 < plan.count;
+  if (ownNumbers && another) {
+    PrefetchShape(input, settings, plan, sweeps, i + 1, RandomSource(ShapeSeed(settings.seed, i + 1)));
+  }
+  const bool placed = PlaceShape(input, settings, plan, sweeps, i, random, source, chain);
+  if (!ownNumbers && another) PrefetchShape(input, settings, plan, sweeps, i + 1, random);
+  return placed;
+}
+
 // The limit is checked before every shape i with i % 512 == 511; this is the first such i after
 // `after`.
 inline int64_t NextTimeCheck(int64_t after) {
@@ -117,14 +134,10 @@ void GenerateShapesInto(Target& target, const InputSurface<P>& input,
         clock.Milliseconds() - start >= kGenerationTimeLimitMs) {
       return;
     }
-    const bool ownNumbers = settings.startStrategy != kStartRandom;
-    if (ownNumbers && i + 1 < plan.count) {
-      PrefetchShape(input, settings, plan, sweeps, i + 1, RandomSource(ShapeSeed(settings.seed, i + 1)));
+    if (settings.startStrategy != kStartRandom) random.Seed(ShapeSeed(settings.seed, i));
+    if (PlaceShapeLookingAhead(input, settings, plan, sweeps, i, random, source, chain)) {
+      DrawShape(target, chain, source, settings);
     }
-    if (ownNumbers) random.Seed(ShapeSeed(settings.seed, i));
-    const bool placed = PlaceShape(input, settings, plan, sweeps, i, random, source, chain);
-    if (!ownNumbers && i + 1 < plan.count) PrefetchShape(input, settings, plan, sweeps, i + 1, random);
-    if (placed) DrawShape(target, chain, source, settings);
   }
 }
 

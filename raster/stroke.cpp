@@ -114,11 +114,8 @@ void ScanThinRows(const Surface<P>& surface, int32_t ys, int32_t ye, const Segme
       capsule.Narrow(y, lo, hi);
     }
     if (lo > hi) continue;
-    // Asked for as it is listed (the line of each end, as PrefetchRow(lo, hi, y, 1) asks):
-    // the list is blended when it is full or the rows end.
-    const typename P::Channel* const first = surface.PixelAt(static_cast<int32_t>(lo), y);
-    PrefetchLine(first);
-    PrefetchLine(first + 4 * (hi - lo));
+    // Asked for as it is listed: the list is blended when it is full or the rows end.
+    surface.PrefetchRow(static_cast<int32_t>(lo), static_cast<int32_t>(hi), y, 1);
     const int64_t count = hi - lo + 1;
     if (pixels + count > kListPixels || (!byList && rows == kListRows)) flush();
     // A row longer than the row evaluation takes at once (a nearly horizontal stroke) goes

@@ -97,11 +97,15 @@ struct Surface {
   // maxLines from lo and the line of hi: with only a span's ends asked for, a shape's blends wait
   // on the lines between them (the caches' own prefetching does not run ahead of a row it has not
   // seen, and the rows lie pages apart). Beyond maxLines it does follow a row read in order.
+  // The row's address is worked out once: a thin stroke asks for a few pixels of every row.
   void PrefetchRow(int32_t lo, int32_t hi, int32_t y, int64_t maxLines = kPrefetchedRowLines) const {
     constexpr int64_t kLinePixels = 64 / (4 * static_cast<int64_t>(sizeof(Ch)));
-    const int64_t last = std::min<int64_t>(hi, lo + maxLines * kLinePixels);
-    for (int64_t x = lo; x < last; x += kLinePixels) Prefetch(static_cast<int32_t>(x), y);
-    Prefetch(hi, y);
+    const Ch* const first = PixelAt(lo, y);
+    const int64_t span = int64_t{hi} - lo;
+    const int64_t last = std::min<int64_t>(span, maxLines * kLinePixels);
+    PrefetchLine(first);
+    for (int64_t x = kLinePixels; x < last; x += kLinePixels) PrefetchLine(first + 4 * x);
+    PrefetchLine(first + 4 * span);
   }
 };
 
